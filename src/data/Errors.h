@@ -1,0 +1,25 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// Every failure the program reports is one of these. The application object
+// catches them at the event loop and shows the message in the error box.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failed file operation, carrying the old run time's error code.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int code);
+    int ErrorCode;
+    // "File not found", "Disk full", "I/O error 131" ...
+    static std::string MessageFor(int code);
+};
+
+// A number too large for the six-byte real was stored.
+class EOverflow : public Exception {
+public:
+    EOverflow() : Exception("Floating point overflow") {}
+};

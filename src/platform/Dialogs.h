@@ -1,0 +1,59 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Windows message box flags and answers, as the program uses them.
+enum : unsigned {
+    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// The class library's message dialog answers.
+enum class ModalResult { Yes, No, Closed };
+
+struct FileDialogSettings {
+    QString DefaultExt;      // "orv", added to a name typed without one
+    QString Filter;          // "Description|*.pattern"
+    QString InitialDir;
+    bool OverwritePrompt = false;
+    bool FileMustExist = false;
+};
+
+struct FontChoice {
+    QFont Font;              // face, point size, bold, italic, underline, strikeout
+    QColor Color;
+};
+
+// The one seam every modal interaction goes through. The program uses the
+// Qt implementation; tests install a scripted one that records every call.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Application-owned message box; returns IDOK, IDYES, IDNO, IDCANCEL.
+    virtual int MessageBox(const QString& text, const QString& caption, unsigned flags) = 0;
+    // Plain notice: caption, no icon, one "OK" button.
+    virtual void ShowMessage(const QString& text, const QString& caption) = 0;
+    // Confirmation dialog (question icon, caption "Confirm", "&Yes" default,
+    // "&No") with its top-left corner at screen position x, y.
+    virtual ModalResult ConfirmAt(const QString& text, int x, int y) = 0;
+    // Input box with "OK" and "Cancel"; nullopt on Cancel.
+    virtual std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                            int maxLength) = 0;
+    // File dialogs: the chosen full path, or nullopt on Cancel.
+    virtual std::optional<QString> SaveFile(const FileDialogSettings& settings) = 0;
+    virtual std::optional<QString> OpenFile(const FileDialogSettings& settings) = 0;
+    // Font dialog opened on `choice`; on confirm writes the new choice back.
+    virtual bool ChooseFont(FontChoice& choice) = 0;
+    // Print dialog on `printer`; on confirm the printer holds the chosen settings.
+    virtual bool SetUpPrinter(QPrinter& printer) = 0;
+    // Modal about box with the application text, a credit line and the icon.
+    virtual void About(QWidget* owner, const QString& appText, const QString& credit,
+                       const QIcon& icon) = 0;
+};

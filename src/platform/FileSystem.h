@@ -1,0 +1,62 @@
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <memory>
+
+// Every system call the record files make goes through this seam, so a test
+// can make any one of them fail. Calls return what the POSIX call returns and
+// leave errno set on failure.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual int Close(int fd);
+    virtual ssize_t PRead(int fd, void* buffer, size_t size, off_t offset);
+    virtual ssize_t PWrite(int fd, const void* buffer, size_t size, off_t offset);
+    virtual int FTruncate(int fd, off_t length);
+    virtual int FStat(int fd, struct stat* info);
+    virtual int Stat(const char* path, struct stat* info);
+    virtual int Unlink(const char* path);
+    // fcntl with a struct flock (F_OFD_SETLK, F_OFD_GETLK).
+    virtual int Lock(int fd, int command, struct flock* lock);
+};
+
+// The file system in use: the real one unless a test installed another.
+FileSystem& CurrentFileSystem();
+
+// Installs `replacement` for the lifetime of this object.
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(FileSystem& replacement);
+    ~ScopedFileSystem();
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+private:
+    FileSystem* previous_;
+};
+
+// The real file system, except that the n-th call (counting from 1, over all
+// kinds of call, once armed) fails with the chosen errno. Counts every call,
+// so a test can first run an operation to learn how many calls it makes.
+class FailingFileSystem : public FileSystem {
+public:
+    void FailAt(long call, int error) { failAt_ = call; error_ = error; calls_ = 0; }
+    void Disarm() { failAt_ = 0; }
+    void ResetCount() { calls_ = 0; }
+    long Calls() const { return calls_; }
+
+    int Open(const char* path, int flags, mode_t mode) override;
+    int Close(int fd) override;
+    ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override;
+    ssize_t PWrite(int fd, const void* buffer, size_t size, off_t offset) override;
+    int FTruncate(int fd, off_t length) override;
+    int FStat(int fd, struct stat* info) override;
+    int Stat(const char* path, struct stat* info) override;
+    int Unlink(const char* path) override;
+    int Lock(int fd, int command, struct flock* lock) override;
+private:
+    bool ShouldFail();
+    long failAt_ = 0;
+    int error_ = 0;
+    long calls_ = 0;
+};

@@ -1,0 +1,4 @@
+#include "platform/Printer.h"
+
+TPrinter::TPrinter() = default;
+TPrinter::~TPrinter() = default;

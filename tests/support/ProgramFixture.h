@@ -1,0 +1,38 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+#include "data/TEmpleado.h"
+#include "platform/Application.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/Unit1.h"
+
+// A fresh program per test: its own home folder (so its own scratch file),
+// scripted dialogs and a new main window.
+class ProgramFixture : public ::testing::Test {
+protected:
+    ProgramFixture();
+    ~ProgramFixture() override;
+
+    // A record with the given name and numbers, other texts empty.
+    static TEmpleado Record(const std::string& nombre, long double horasComunes = 0,
+                            long double precioHoraComun = 0);
+    // Writes `records` as a data file in the temporary folder and returns its path.
+    QString WriteDataFile(const std::string& fileName, const std::vector<TEmpleado>& records);
+    // Reads a data file back as records (and checks its size is whole records).
+    static std::vector<TEmpleado> ReadDataFile(const QString& path);
+    static std::vector<std::string> Names(const std::vector<TEmpleado>& records);
+    // Chooses `path` as the data file through "&Abrir" (scripted dialog).
+    void OpenDataFile(const QString& path);
+
+    QString HomePath() const { return home_.path(); }
+    QString ScratchPath() const { return home_.path() + QStringLiteral("/Auxiliar.dat"); }
+
+    QTemporaryDir home_;
+    QByteArray previousHome_;
+    ScriptedDialogs dialogs;
+    TApplication application{dialogs};
+    std::unique_ptr<TForm1> form;
+};

@@ -1,0 +1,122 @@
+#include "support/ScriptedDialogs.h"
+#include <gtest/gtest.h>
+#include <QPrinter>
+
+namespace {
+template <typename T>
+std::optional<T> Take(std::deque<T>& queue, const char* what) {
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected dialog: " << what << " (no answer queued)";
+        return std::nullopt;
+    }
+    T answer = std::move(queue.front());
+    queue.pop_front();
+    return answer;
+}
+}  // namespace
+
+std::string ToString(ScriptedDialogs::Kind kind) {
+    switch (kind) {
+        case ScriptedDialogs::Kind::MessageBox: return "MessageBox";
+        case ScriptedDialogs::Kind::ShowMessage: return "ShowMessage";
+        case ScriptedDialogs::Kind::ConfirmAt: return "ConfirmAt";
+        case ScriptedDialogs::Kind::InputBox: return "InputBox";
+        case ScriptedDialogs::Kind::SaveFile: return "SaveFile";
+        case ScriptedDialogs::Kind::OpenFile: return "OpenFile";
+        case ScriptedDialogs::Kind::ChooseFont: return "ChooseFont";
+        case ScriptedDialogs::Kind::SetUpPrinter: return "SetUpPrinter";
+        case ScriptedDialogs::Kind::About: return "About";
+    }
+    return "?";
+}
+
+int ScriptedDialogs::MessageBox(const QString& text, const QString& caption, unsigned flags) {
+    Call call{Kind::MessageBox, text, caption, flags};
+    calls.push_back(call);
+    if (onCall) onCall(call);
+    // The error box has only an OK button: it needs no queued answer.
+    if ((flags & 0xF) == MB_OK) return IDOK;
+    auto answer = Take(messageBoxAnswers, ("MessageBox: " + text.toStdString()).c_str());
+    return answer.value_or((flags & 0xF) == MB_YESNO ? IDNO : IDCANCEL);
+}
+
+void ScriptedDialogs::ShowMessage(const QString& text, const QString& caption) {
+    Call call{Kind::ShowMessage, text, caption};
+    calls.push_back(call);
+    if (onCall) onCall(call);
+}
+
+ModalResult ScriptedDialogs::ConfirmAt(const QString& text, int x, int y) {
+    Call call{Kind::ConfirmAt, text, QStringLiteral("Confirm")};
+    call.position = QPoint(x, y);
+    calls.push_back(call);
+    if (onCall) onCall(call);
+    return Take(confirmAnswers, "ConfirmAt").value_or(ModalResult::No);
+}
+
+std::optional<QString> ScriptedDialogs::InputBox(const QString& caption, const QString& prompt,
+                                                 int maxLength) {
+    Call call{Kind::InputBox, prompt, caption};
+    call.maxLength = maxLength;
+    calls.push_back(call);
+    auto answer = Take(inputAnswers, "InputBox");
+    return answer ? *answer : std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::SaveFile(const FileDialogSettings& settings) {
+    Call call{Kind::SaveFile};
+    call.fileSettings = settings;
+    calls.push_back(call);
+    auto answer = Take(fileAnswers, "SaveFile");
+    return answer ? *answer : std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::OpenFile(const FileDialogSettings& settings) {
+    Call call{Kind::OpenFile};
+    call.fileSettings = settings;
+    calls.push_back(call);
+    auto answer = Take(fileAnswers, "OpenFile");
+    return answer ? *answer : std::nullopt;
+}
+
+bool ScriptedDialogs::ChooseFont(FontChoice& choice) {
+    Call call{Kind::ChooseFont};
+    call.font = choice;
+    calls.push_back(call);
+    auto answer = Take(fontAnswers, "ChooseFont");
+    if (!answer || !*answer) return false;
+    choice = **answer;
+    return true;
+}
+
+bool ScriptedDialogs::SetUpPrinter(QPrinter& printer) {
+    calls.push_back(Call{Kind::SetUpPrinter});
+    auto answer = Take(printAnswers, "SetUpPrinter");
+    if (!answer || !*answer) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(**answer);
+    return true;
+}
+
+void ScriptedDialogs::About(QWidget*, const QString& appText, const QString& credit, const QIcon&) {
+    calls.push_back(Call{Kind::About, appText, credit});
+}
+
+std::vector<ScriptedDialogs::Call> ScriptedDialogs::CallsOf(Kind kind) const {
+    std::vector<Call> result;
+    for (const auto& call : calls)
+        if (call.kind == kind) result.push_back(call);
+    return result;
+}
+
+std::vector<QString> ScriptedDialogs::Messages() const {
+    std::vector<QString> result;
+    for (const auto& call : calls)
+        if (call.kind == Kind::MessageBox || call.kind == Kind::ShowMessage) result.push_back(call.text);
+    return result;
+}
+
+bool ScriptedDialogs::AllAnswersUsed() const {
+    return messageBoxAnswers.empty() && confirmAnswers.empty() && inputAnswers.empty() &&
+           fileAnswers.empty() && fontAnswers.empty() && printAnswers.empty();
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <QIcon>
+#include <QPoint>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include "platform/Dialogs.h"
+
+// A Dialogs implementation for tests: records every call and answers from
+// queues the test fills. A call with nothing queued fails the test (and
+// answers as a cancel), so no test ever blocks on a dialog.
+class ScriptedDialogs : public Dialogs {
+public:
+    enum class Kind { MessageBox, ShowMessage, ConfirmAt, InputBox, SaveFile, OpenFile,
+                      ChooseFont, SetUpPrinter, About };
+    struct Call {
+        Kind kind;
+        QString text;       // message, prompt, or the about box's application text
+        QString caption;    // caption, or the about box's credit line
+        unsigned flags = 0;
+        QPoint position;    // ConfirmAt only
+        int maxLength = 0;  // InputBox only
+        FileDialogSettings fileSettings;  // SaveFile / OpenFile
+        FontChoice font;    // ChooseFont: the choice the dialog opened on
+    };
+
+    std::vector<Call> calls;
+
+    // Answers, consumed in order.
+    std::deque<int> messageBoxAnswers;                    // IDYES, IDNO, IDOK, IDCANCEL
+    std::deque<ModalResult> confirmAnswers;
+    std::deque<std::optional<QString>> inputAnswers;      // nullopt: Cancel
+    std::deque<std::optional<QString>> fileAnswers;       // Save and Open share it
+    std::deque<std::optional<FontChoice>> fontAnswers;    // nullopt: Cancel
+    // Print dialog: nullopt cancels; a path confirms and makes the printer
+    // write a PDF file there.
+    std::deque<std::optional<QString>> printAnswers;
+
+    // Runs during a MessageBox/ShowMessage call, before it returns (for
+    // example to check what the window shows while the box is up).
+    std::function<void(const Call&)> onCall;
+
+    int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
+    void ShowMessage(const QString& text, const QString& caption) override;
+    ModalResult ConfirmAt(const QString& text, int x, int y) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                    int maxLength) override;
+    std::optional<QString> SaveFile(const FileDialogSettings& settings) override;
+    std::optional<QString> OpenFile(const FileDialogSettings& settings) override;
+    bool ChooseFont(FontChoice& choice) override;
+    bool SetUpPrinter(QPrinter& printer) override;
+    void About(QWidget* owner, const QString& appText, const QString& credit,
+               const QIcon& icon) override;
+
+    // Helpers for assertions.
+    std::vector<Call> CallsOf(Kind kind) const;
+    // The texts of all message boxes and notices, in order.
+    std::vector<QString> Messages() const;
+    bool AllAnswersUsed() const;
+};
+
+std::string ToString(ScriptedDialogs::Kind kind);

@@ -1,0 +1,22 @@
+// The main() of every test program: an offscreen QApplication, and a home
+// folder of its own so no test touches the user's files.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include "ui/Fonts.h"
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/empleados-test-XXXXXX"));
+    const QByteArray path = home.path().toLocal8Bit();
+    setenv("HOME", path.constData(), 1);
+    setenv("XDG_RUNTIME_DIR", path.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (path + "/.config").constData(), 1);
+    setenv("XDG_CACHE_HOME", (path + "/.cache").constData(), 1);
+    setenv("XDG_DATA_HOME", (path + "/.local/share").constData(), 1);
+    QApplication app(argc, argv);
+    InstallFontSubstitutes();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
