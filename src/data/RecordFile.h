@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "data/TEmpleado.h"
 
 // A file of 318-byte TEmpleado records, with the operations and error codes
@@ -39,8 +40,11 @@ public:
 
 private:
     void RequireOpen(int codeIfNot);
+    void OpenFile(int extraFlags);  // reopen and create anew
+    std::int64_t FileSize();
     std::string name_;
     State state_ = State::Unbound;
     int fd_ = -1;
     std::int64_t position_ = 0;
+    std::vector<int> dropped_;      // handles dropped by Bind, closed at the end
 };

@@ -40,7 +40,15 @@ private:
 // so a test can first run an operation to learn how many calls it makes.
 class FailingFileSystem : public FileSystem {
 public:
-    void FailAt(long call, int error) { failAt_ = call; error_ = error; calls_ = 0; }
+    void FailAt(long call, int error) { failAt_ = call; error_ = error; calls_ = 0; partialBytes_ = 0; }
+    // As FailAt, except that when the n-th call is a PWrite it writes only
+    // the first `bytes` bytes and returns that short count, as a write does
+    // when the disk fills up.
+    void ShortWriteAt(long call, size_t bytes, int error)
+    {
+        FailAt(call, error);
+        partialBytes_ = bytes;
+    }
     void Disarm() { failAt_ = 0; }
     void ResetCount() { calls_ = 0; }
     long Calls() const { return calls_; }
@@ -59,4 +67,5 @@ private:
     long failAt_ = 0;
     int error_ = 0;
     long calls_ = 0;
+    size_t partialBytes_ = 0;
 };

@@ -1,0 +1,19 @@
+#include "data/NameScan.h"
+
+bool ScanByName(TRecordFile& file, TEmpleado& buffer, const std::string& name,
+                const std::function<void(std::int32_t)>& onMatch)
+{
+    bool found = false;
+    std::int32_t index = 0;
+    // Every record is read, and every match acted on: the last one wins.
+    while (!file.AtEnd()) {
+        file.Seek(index);
+        ++index;
+        file.ReadRecord(buffer);
+        if (buffer.Nombre.Text() == name) {
+            found = true;
+            onMatch(index - 1);
+        }
+    }
+    return found;
+}

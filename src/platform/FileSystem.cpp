@@ -1,0 +1,112 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int FileSystem::Close(int fd) { return ::close(fd); }
+ssize_t FileSystem::PRead(int fd, void* buffer, size_t size, off_t offset)
+{
+    return ::pread(fd, buffer, size, offset);
+}
+ssize_t FileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset)
+{
+    return ::pwrite(fd, buffer, size, offset);
+}
+int FileSystem::FTruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileSystem::FStat(int fd, struct stat* info) { return ::fstat(fd, info); }
+int FileSystem::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
+int FileSystem::Unlink(const char* path) { return ::unlink(path); }
+int FileSystem::Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+
+namespace {
+FileSystem& RealFileSystem()
+{
+    static FileSystem real;
+    return real;
+}
+FileSystem* current = nullptr;
+} // namespace
+
+FileSystem& CurrentFileSystem() { return current ? *current : RealFileSystem(); }
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current)
+{
+    current = &replacement;
+}
+
+ScopedFileSystem::~ScopedFileSystem() { current = previous_; }
+
+bool FailingFileSystem::ShouldFail()
+{
+    ++calls_;
+    return failAt_ != 0 && calls_ == failAt_;
+}
+
+int FailingFileSystem::Open(const char* path, int flags, mode_t mode)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::Open(path, flags, mode);
+}
+
+int FailingFileSystem::Close(int fd)
+{
+    if (ShouldFail()) {
+        // close releases the descriptor even when it reports an error.
+        FileSystem::Close(fd);
+        errno = error_;
+        return -1;
+    }
+    return FileSystem::Close(fd);
+}
+
+ssize_t FailingFileSystem::PRead(int fd, void* buffer, size_t size, off_t offset)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::PRead(fd, buffer, size, offset);
+}
+
+ssize_t FailingFileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset)
+{
+    if (ShouldFail()) {
+        if (partialBytes_ > 0 && partialBytes_ < size) {
+            // A disk that fills up mid-write: part of the data lands, the
+            // call reports the short count.
+            return FileSystem::PWrite(fd, buffer, partialBytes_, offset);
+        }
+        errno = error_;
+        return -1;
+    }
+    return FileSystem::PWrite(fd, buffer, size, offset);
+}
+
+int FailingFileSystem::FTruncate(int fd, off_t length)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::FTruncate(fd, length);
+}
+
+int FailingFileSystem::FStat(int fd, struct stat* info)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::FStat(fd, info);
+}
+
+int FailingFileSystem::Stat(const char* path, struct stat* info)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::Stat(path, info);
+}
+
+int FailingFileSystem::Unlink(const char* path)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::Unlink(path);
+}
+
+int FailingFileSystem::Lock(int fd, int command, struct flock* lock)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::Lock(fd, command, lock);
+}
