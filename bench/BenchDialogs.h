@@ -1,0 +1,32 @@
+#pragma once
+#include <QPrinter>
+#include <vector>
+#include "platform/Dialogs.h"
+
+// Dialogs for the benchmarks: every question is answered yes/OK, the file
+// dialogs give a fixed path and the print dialog prints to a PDF file. The
+// notices are kept so a run can check the command did what it should.
+class BenchDialogs : public Dialogs {
+public:
+    QString filePath;
+    QString pdfPath;
+    QString inputText;
+    std::vector<QString> notices;
+
+    int MessageBox(const QString& text, const QString&, unsigned flags) override {
+        if (flags & MB_ICONERROR) notices.push_back(text);
+        return (flags & 0xF) == MB_YESNO ? IDYES : IDOK;
+    }
+    void ShowMessage(const QString& text, const QString&) override { notices.push_back(text); }
+    ModalResult ConfirmAt(const QString&, int, int) override { return ModalResult::Yes; }
+    std::optional<QString> InputBox(const QString&, const QString&, int) override { return inputText; }
+    std::optional<QString> SaveFile(const FileDialogSettings&) override { return filePath; }
+    std::optional<QString> OpenFile(const FileDialogSettings&) override { return filePath; }
+    bool ChooseFont(FontChoice&) override { return false; }
+    bool SetUpPrinter(QPrinter& printer) override {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
+    void About(QWidget*, const QString&, const QString&, const QIcon&) override {}
+};

@@ -1,0 +1,196 @@
+// Runs one of the program's commands on a real main window (offscreen, with
+// answering dialogs) and prints its median time and the process's peak
+// resident memory:  <median seconds> <peak KiB>
+//
+//   bench_commands make   FILE COUNT SOUGHT    write COUNT employees, SOUGHT last
+//   bench_commands find   FILE SOUGHT REPS     "Buscar Empleado"
+//   bench_commands delete FILE REPS            "Borrar Empleado" of the first record
+//   bench_commands browse FILE PRESSES         time per press of ">"
+//   bench_commands print  FILE PDF REPS        "Imprimir todos los Empleados"
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <sys/resource.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "BenchDialogs.h"
+#include "data/Real48.h"
+#include "data/TEmpleado.h"
+#include "platform/Application.h"
+#include "platform/SpeedButton.h"
+#include "ui/Fonts.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::fprintf(stderr, "bench_commands: %s\n", why.c_str());
+    std::exit(1);
+}
+
+TEmpleado MakeEmployee(long i, const std::string& name) {
+    static const char* const first[] = {"Ana", "Bruno", "Carla", "Diego", "Elena", "Facundo",
+                                        "Gabriela", "Hugo", "Ines", "Julio", "Karina", "Lucas"};
+    static const char* const last[] = {"Pereira", "Rodriguez", "Gonzalez", "Fernandez", "Silva",
+                                       "Martinez", "Sosa", "Nunez", "Castro", "Suarez"};
+    TEmpleado e;
+    e.Nombre.Store(name.empty() ? std::string(first[i % 12]) + " " + last[(i / 12) % 10] + " " +
+                                      std::to_string(i)
+                                : name);
+    e.Domicilio.Store("Calle " + std::to_string(i % 3000) + " esq. Rivera");
+    e.Telefono.Store("09" + std::to_string(1000000 + i % 8999999));
+    e.Cargo.Store(i % 3 ? "Operario" : "Administrativo");
+    e.Cedula.Store(std::to_string(1000000 + i) + "-" + std::to_string(i % 10));
+    e.FechaNacimiento.Store(std::to_string(1 + i % 28) + "/" + std::to_string(1 + i % 12) + "/19" +
+                            std::to_string(50 + i % 50));
+    e.FechaIngreso.Store("01/03/20" + std::to_string(10 + i % 16));
+    Narrow(160 + i % 20, e.HorasComunes);
+    Narrow(i % 15, e.HorasExtras);
+    Narrow((i % 5) * 250, e.AdelantosPedidos);
+    Narrow(50 + (i % 40) * 1.25L, e.PrecioHoraComun);
+    Narrow(75 + (i % 40) * 1.5L, e.PrecioHoraExtra);
+    return e;
+}
+
+struct Program {
+    BenchDialogs dialogs;
+    TApplication application{dialogs};
+    TForm1 form{application};
+
+    explicit Program(const QString& dataFile) {
+        application.Title = QStringLiteral("Programa de Orvandel");
+        dialogs.filePath = dataFile;
+        form.Abrir1Click();
+        if (!dialogs.notices.empty()) Fail("cannot open " + dataFile.toStdString());
+    }
+    void Press(TSpeedButton* mode) {
+        if (!mode->Down()) mode->Click();
+    }
+    void CheckNoNotice(const char* what) {
+        if (!dialogs.notices.empty())
+            Fail(std::string(what) + ": " + dialogs.notices.back().toStdString());
+    }
+};
+
+template <typename F>
+double Seconds(F&& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Report(double median) {
+    std::printf("%.6f %ld\n", median, PeakKiB());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qt(argc, argv);
+    InstallFontSubstitutes();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2) Fail("usage: see the comment at the top of bench_commands.cpp");
+    const std::string& command = args[0];
+    const QString file = QString::fromStdString(args[1]);
+
+    if (command == "make" && args.size() == 4) {
+        const long count = std::stol(args[2]);
+        std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
+        for (long i = 0; i < count; ++i) {
+            const TEmpleado e = MakeEmployee(i, i == count - 1 ? args[3] : std::string());
+            out.write(reinterpret_cast<const char*>(&e), sizeof e);
+        }
+        return out.good() ? 0 : 1;
+    }
+    if (command == "find" && args.size() == 4) {
+        Program p(file);
+        p.Press(p.form.SpeedButton5);
+        const int reps = std::stoi(args[3]);
+        std::vector<double> times;
+        for (int r = 0; r <= reps; ++r) {   // the first run warms up
+            p.form.Button4Click();
+            p.form.Edit1->setText(QString::fromStdString(args[2]));
+            const double t = Seconds([&] { p.form.Button1->click(); });
+            p.CheckNoNotice("find");
+            if (p.form.Button1->isEnabled()) Fail("find did not find the employee");
+            if (r > 0) times.push_back(t);
+        }
+        Report(Median(times));
+        return 0;
+    }
+    if (command == "delete" && args.size() == 3) {
+        const int reps = std::stoi(args[2]);
+        const QString pristine = file + QStringLiteral(".pristine");
+        QFile::remove(pristine);
+        if (!QFile::copy(file, pristine)) Fail("cannot copy the data file");
+        std::vector<double> times;
+        for (int r = 0; r <= reps; ++r) {
+            QFile::remove(file);
+            QFile::copy(pristine, file);
+            Program p(file);
+            p.Press(p.form.SpeedButton6);
+            TEmpleado first;
+            {
+                std::ifstream in(args[1], std::ios::binary);
+                in.read(reinterpret_cast<char*>(&first), sizeof first);
+            }
+            p.form.Edit1->setText(QString::fromStdString(first.Nombre.Text()));
+            const double t = Seconds([&] { p.form.Button1->click(); });
+            p.CheckNoNotice("delete");
+            if (r > 0) times.push_back(t);
+        }
+        QFile::remove(file);
+        QFile::rename(pristine, file);
+        Report(Median(times));
+        return 0;
+    }
+    if (command == "browse" && args.size() == 3) {
+        Program p(file);
+        p.Press(p.form.SpeedButton4);
+        const int presses = std::stoi(args[2]);
+        p.form.Button3->click();   // warm-up
+        p.form.Button5->click();
+        std::vector<double> times;
+        for (int r = 0; r < presses; ++r)
+            times.push_back(Seconds([&] { p.form.Button3->click(); }));
+        p.CheckNoNotice("browse");
+        Report(Median(times));
+        return 0;
+    }
+    if (command == "print" && args.size() == 4) {
+        Program p(file);
+        p.dialogs.pdfPath = QString::fromStdString(args[2]);
+        p.Press(p.form.SpeedButton8);
+        const int reps = std::stoi(args[3]);
+        std::vector<double> times;
+        for (int r = 0; r <= reps; ++r) {
+            const double t = Seconds([&] { p.form.Button9->click(); });
+            p.CheckNoNotice("print");
+            if (r > 0) times.push_back(t);
+        }
+        Report(Median(times));
+        return 0;
+    }
+    Fail("unknown command " + command);
+}
