@@ -1,18 +1,241 @@
 #include "platform/QtDialogs.h"
-#include <QMessageBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-// TODO(ui): the real dialogs.
-int QtDialogs::MessageBox(const QString& text, const QString& caption, unsigned) {
-    QMessageBox::information(nullptr, caption, text);
-    return IDOK;
+namespace {
+
+// Message boxes are owned by the application: they stand over its active window.
+QWidget* Owner() {
+    return QApplication::activeWindow();
 }
+
+bool HasCancel(const QMessageBox& box) {
+    return box.button(QMessageBox::Cancel) != nullptr;
+}
+
+}  // namespace
+
+void WindowsMessageBox::keyPressEvent(QKeyEvent* event) {
+    // Escape answers Cancel where there is one, and No in the confirmation
+    // dialog (its escape button); a Yes/No box ignores it.
+    if (event->matches(QKeySequence::Cancel) && !escapeButton()) {
+        event->accept();
+        return;
+    }
+    QMessageBox::keyPressEvent(event);
+}
+
+void WindowsMessageBox::closeEvent(QCloseEvent* event) {
+    if (!clickedButton()) {
+        // The title bar's close box: refused without an escape button.
+        if (!escapeButton()) {
+            event->ignore();
+            return;
+        }
+        closedByTitleBar_ = true;
+    }
+    QMessageBox::closeEvent(event);
+}
+
+InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, int maxLength)
+    : QDialog(Owner()) {
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(prompt, this);
+    Edit = new QLineEdit(this);
+    if (maxLength > 0) Edit->setMaxLength(maxLength);
+    label->setBuddy(Edit);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(Edit);
+    layout->addWidget(buttons);
+}
+
+SettingsFileDialog::SettingsFileDialog(const FileDialogSettings& settings, bool save)
+    : QFileDialog(Owner()) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows each filter's description only, as written.
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    setFileMode(save || !settings.FileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    setOption(QFileDialog::DontConfirmOverwrite, !settings.OverwritePrompt);
+    setNameFilters(QtDialogs::NameFilters(settings.Filter));
+    setDefaultSuffix(settings.DefaultExt);
+    setDirectory(settings.InitialDir);
+}
+
+void SettingsFileDialog::accept() {
+    // A typed name in a folder that does not exist is refused here, before
+    // the program tries to use it.
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+        const QFileInfo info(files.first());
+        if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                                     .arg(info.absolutePath()));
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
+QStringList QtDialogs::NameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters;
+}
+
+std::unique_ptr<WindowsMessageBox> QtDialogs::MakeMessageBox(const QString& text, const QString& caption,
+                                                             unsigned flags) {
+    auto box = std::make_unique<WindowsMessageBox>(Owner());
+    box->setWindowTitle(caption);
+    box->setText(text);
+    switch (flags & 0xF0) {
+        case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+        default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (flags & 0xF) {
+        case MB_YESNO:
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box->setDefaultButton(QMessageBox::Yes);
+            break;
+        case MB_OKCANCEL:
+            box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box->setDefaultButton(QMessageBox::Ok);
+            box->setEscapeButton(QMessageBox::Cancel);
+            break;
+        default:
+            box->setStandardButtons(QMessageBox::Ok);
+            box->setEscapeButton(QMessageBox::Ok);
+            break;
+    }
+    return box;
+}
+
+int QtDialogs::AnswerOf(const QMessageBox& box) {
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Cancel: return IDCANCEL;
+        default: return HasCancel(box) ? IDCANCEL : IDOK;
+    }
+}
+
+int QtDialogs::MessageBox(const QString& text, const QString& caption, unsigned flags) {
+    auto box = MakeMessageBox(text, caption, flags);
+    box->exec();
+    return AnswerOf(*box);
+}
+
+std::unique_ptr<WindowsMessageBox> QtDialogs::MakeNotice(const QString& text, const QString& caption) {
+    auto box = std::make_unique<WindowsMessageBox>(Owner());
+    box->setWindowTitle(caption);
+    box->setText(text);
+    box->setIcon(QMessageBox::NoIcon);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    return box;
+}
+
 void QtDialogs::ShowMessage(const QString& text, const QString& caption) {
-    QMessageBox::information(nullptr, caption, text);
+    MakeNotice(text, caption)->exec();
 }
-ModalResult QtDialogs::ConfirmAt(const QString&, int, int) { return ModalResult::No; }
-std::optional<QString> QtDialogs::InputBox(const QString&, const QString&, int) { return std::nullopt; }
-std::optional<QString> QtDialogs::SaveFile(const FileDialogSettings&) { return std::nullopt; }
-std::optional<QString> QtDialogs::OpenFile(const FileDialogSettings&) { return std::nullopt; }
-bool QtDialogs::ChooseFont(FontChoice&) { return false; }
-bool QtDialogs::SetUpPrinter(QPrinter&) { return false; }
-void QtDialogs::About(QWidget*, const QString&, const QString&, const QIcon&) {}
+
+std::unique_ptr<WindowsMessageBox> QtDialogs::MakeConfirm(const QString& text, int x, int y) {
+    auto box = std::make_unique<WindowsMessageBox>(Owner());
+    box->setWindowTitle(QStringLiteral("Confirm"));
+    box->setText(text);
+    box->setIcon(QMessageBox::Question);
+    QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    box->setDefaultButton(yes);
+    box->setEscapeButton(no);
+    box->move(x, y);
+    return box;
+}
+
+ModalResult QtDialogs::ConfirmAnswerOf(const WindowsMessageBox& box) {
+    if (box.ClosedByTitleBar()) return ModalResult::Closed;
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked && box.buttonRole(const_cast<QAbstractButton*>(clicked)) == QMessageBox::YesRole)
+        return ModalResult::Yes;
+    return ModalResult::No;
+}
+
+ModalResult QtDialogs::ConfirmAt(const QString& text, int x, int y) {
+    auto box = MakeConfirm(text, x, y);
+    box->exec();
+    return ConfirmAnswerOf(*box);
+}
+
+std::optional<QString> QtDialogs::InputBox(const QString& caption, const QString& prompt, int maxLength) {
+    InputBoxDialog dialog(caption, prompt, maxLength);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Edit->text();
+}
+
+std::optional<QString> QtDialogs::SaveFile(const FileDialogSettings& settings) {
+    SettingsFileDialog dialog(settings, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtDialogs::OpenFile(const FileDialogSettings& settings) {
+    SettingsFileDialog dialog(settings, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+bool QtDialogs::ChooseFont(FontChoice& choice) {
+    QFontDialog dialog(choice.Font, Owner());
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    choice.Font = dialog.selectedFont();
+    return true;
+}
+
+bool QtDialogs::SetUpPrinter(QPrinter& printer) {
+    QPrintDialog dialog(&printer, Owner());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<WindowsMessageBox> QtDialogs::MakeAbout(QWidget* owner, const QString& appText,
+                                                        const QString& credit, const QIcon& icon) {
+    auto box = std::make_unique<WindowsMessageBox>(owner);
+    box->setWindowTitle(QStringLiteral("Acerca de ") + appText);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(appText + QLatin1Char('\n') + credit);
+    box->setIconPixmap(icon.pixmap(32, 32));
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    return box;
+}
+
+void QtDialogs::About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) {
+    MakeAbout(owner, appText, credit, icon)->exec();
+}

@@ -1,8 +1,49 @@
 #pragma once
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <memory>
 #include "platform/Dialogs.h"
 
+class QLineEdit;
+
+// A message box that behaves as Windows' own: a box without a Cancel button
+// (Yes/No) cannot be dismissed by Escape or by the title bar's close box;
+// with one, both answer Cancel. It also tells a title-bar close apart from a
+// button, for the confirmation dialog.
+class WindowsMessageBox : public QMessageBox {
+    Q_OBJECT
+public:
+    using QMessageBox::QMessageBox;
+    bool ClosedByTitleBar() const { return closedByTitleBar_; }
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+private:
+    bool closedByTitleBar_ = false;
+};
+
+// The input box: a prompt, an edit of limited length, "OK" (default) and "Cancel".
+class InputBoxDialog : public QDialog {
+    Q_OBJECT
+public:
+    InputBoxDialog(const QString& caption, const QString& prompt, int maxLength);
+    QLineEdit* Edit = nullptr;
+};
+
+// The file dialog with the settings of the old program's dialogs: it refuses
+// a name in a folder that does not exist.
+class SettingsFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    SettingsFileDialog(const FileDialogSettings& settings, bool save);
+    void accept() override;
+};
+
 // The program's dialogs, on Qt's own (non-native) dialogs so the program
-// behaves the same on every desktop.
+// behaves the same on every desktop. The Make* functions build each dialog
+// ready to run, and AnswerOf reads a finished message box, so the settings
+// can be checked without running the dialog.
 class QtDialogs : public Dialogs {
 public:
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
@@ -16,4 +57,16 @@ public:
     bool SetUpPrinter(QPrinter& printer) override;
     void About(QWidget* owner, const QString& appText, const QString& credit,
                const QIcon& icon) override;
+
+    static std::unique_ptr<WindowsMessageBox> MakeMessageBox(const QString& text, const QString& caption,
+                                                             unsigned flags);
+    // IDYES, IDNO, IDOK or IDCANCEL for the button that closed `box`.
+    static int AnswerOf(const QMessageBox& box);
+    static std::unique_ptr<WindowsMessageBox> MakeNotice(const QString& text, const QString& caption);
+    static std::unique_ptr<WindowsMessageBox> MakeConfirm(const QString& text, int x, int y);
+    static ModalResult ConfirmAnswerOf(const WindowsMessageBox& box);
+    static std::unique_ptr<WindowsMessageBox> MakeAbout(QWidget* owner, const QString& appText,
+                                                        const QString& credit, const QIcon& icon);
+    // The Qt name filter for "Description|*.pattern[|Description|*.pattern...]".
+    static QStringList NameFilters(const QString& filter);
 };

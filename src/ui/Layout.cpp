@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include "platform/DriveC.h"
 #include "platform/SpeedButton.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
@@ -169,6 +170,12 @@ void TForm1::CreateControls() {
     for (int i = 0; i < 9; ++i) buttons[i]->setObjectName(QStringLiteral("Button%1").arg(i + 1));
     Label14->setObjectName(QStringLiteral("Label14"));
     Label15->setObjectName(QStringLiteral("Label15"));
+
+    // The file dialogs of the file menu: "Programa" and "Pograma" as the old program had them.
+    SaveDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Programa de Orvo|*.orv"),
+                   DriveCRoot(), /*OverwritePrompt=*/true, /*FileMustExist=*/true};
+    OpenDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Pograma de Orvo|*.orv"),
+                   DriveCRoot(), /*OverwritePrompt=*/false, /*FileMustExist=*/true};
 
     // Keyboard order: Edit3 after Edit12, Button1 right after Edit1.
     QWidget* order[] = {Edit1, Button1, Edit2, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10,

@@ -1,17 +1,72 @@
 // Start-up and exit of the main window.
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include "platform/DriveC.h"
 #include "ui/Unit1.h"
-#include <QFile>
 
 void TForm1::FormCreate() {
-    SaveDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Programa de Orvo|*.orv"),
-                   DriveCRoot(), true, true};
-    OpenDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Pograma de Orvo|*.orv"),
-                   DriveCRoot(), false, true};
     State.Auxiliar.Bind(QFile::encodeName(MapDriveCPath(QStringLiteral("c:\\Auxiliar.dat"))).toStdString());
     State.Auxiliar.CreateAnew();
+    ScratchToErase = true;
 }
 
-// TODO(ui): the confirmed exit.
-bool TForm1::FormClose() { return true; }
-void TForm1::Salir1Click() { close(); }
+void TForm1::showEvent(QShowEvent* event) {
+    // Centred on the screen when first shown; never moved by the program again.
+    if (!CentredOnce) {
+        CentredOnce = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = frameGeometry();
+            area.moveCenter(screen->geometry().center());
+            move(area.topLeft());
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::CloseScratchFile() {
+    // Open means this run created it (at start or for a deletion): it is ours.
+    if (State.Auxiliar.state() == TRecordFile::State::Open) {
+        ScratchToErase = true;
+        State.Auxiliar.Close();
+    }
+    if (ScratchToErase) {
+        State.Auxiliar.Erase();
+        ScratchToErase = false;
+    }
+}
+
+void TForm1::CloseDataFile() {
+    // Leaves the data file closed whatever state the last command left it in.
+    if (State.ArchivoNuevo == 1 || State.ArchivoAbierto == 1) {
+        State.Archivo.Reopen();
+        State.Archivo.Close();
+    }
+}
+
+bool TForm1::FormClose() {
+    const int answer = Application.MessageBox(
+        QStringLiteral("¿ SEGURO QUE QUIERES SALIR DE MI HERMOSO PROGRAMA ?"),
+        QStringLiteral("NO TE VAYAS CHE !!"), MB_YESNO | MB_ICONWARNING);
+    if (answer != IDYES) return false;
+
+    if (ExitFailed) {
+        // An earlier exit failed: do what is left, show what still fails, and
+        // end anyway, so the program can always be closed.
+        Application.Guard([this] { CloseScratchFile(); });
+        Application.Guard([this] { CloseDataFile(); });
+        return true;
+    }
+    try {
+        CloseScratchFile();
+        CloseDataFile();
+    } catch (...) {
+        ExitFailed = true;   // the error box follows; the window stays open
+        throw;
+    }
+    return true;
+}
+
+void TForm1::Salir1Click() {
+    close();
+}

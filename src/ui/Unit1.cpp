@@ -11,6 +11,7 @@
 #include "platform/Printer.h"
 #include "platform/SpeedButton.h"
 #include "ui/Fonts.h"
+#include "ui/Unit2.h"
 
 namespace {
 
@@ -53,7 +54,13 @@ void TForm1::SetCaption(QLabel* label, const QString& caption) {
 void TForm1::closeEvent(QCloseEvent* event) {
     bool goAhead = false;
     Application.Guard([&] { goAhead = FormClose(); });
-    if (goAhead) event->accept(); else event->ignore();
+    if (!goAhead) {
+        event->ignore();
+        return;
+    }
+    // The main window closes: the program ends, the splash with it.
+    if (Form2) Form2->close();
+    event->accept();
 }
 
 void TForm1::ConnectHandlers() {

@@ -136,8 +136,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateControls();
     void ConnectHandlers();
+    void CloseScratchFile();
+    void CloseDataFile();
+
+    // This run created the scratch file and has not erased it yet: only then
+    // may the exit erase it (it never touches another instance's file).
+    bool ScratchToErase = false;
+    // A confirmed exit failed at a file step: the next confirmed exit runs
+    // the steps still to do, shows any failure, and ends the program.
+    bool ExitFailed = false;
+    bool CentredOnce = false;
 };
