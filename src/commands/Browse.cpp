@@ -1,8 +1,79 @@
-// Browsing the file record by record.
+// Listado's navigation: "<<", "<", ">" and ">>" walk the data file one record
+// at a time. Posicion is the browse position and Limite the edge state:
+// "si" after ">" ran past the last record, "maso" after "<" would have gone
+// below the first, "no" otherwise (empty before any browsing, read as "maso").
+#include <QLabel>
 #include "ui/Unit1.h"
 
-// TODO(commands)
-void TForm1::Button2Click() {}
-void TForm1::Button3Click() {}
-void TForm1::Button5Click() {}
-void TForm1::Button6Click() {}
+namespace {
+
+// Reads the record at the data file's position into Empleado and shows it.
+void ShowCurrentRecord(TForm1& form) {
+    form.State.Archivo.ReadRecord(form.State.Empleado);
+    form.ShowEmpleado();
+}
+
+void ShowNumber(TForm1& form, std::int32_t number) {
+    TForm1::SetCaption(form.Label16, QString::number(number));
+}
+
+}  // namespace
+
+// ">"
+void TForm1::Button3Click() {
+    TRecordFile& archivo = State.Archivo;
+    archivo.Reopen();
+    ++State.Posicion;
+    archivo.Seek(State.Posicion);
+    if (archivo.AtEnd()) {
+        // Past the last record: the panel and the number stay as they were.
+        State.Limite = "si";
+        return;
+    }
+    ShowNumber(*this, State.Posicion + 1);
+    State.Limite = "no";
+    ShowCurrentRecord(*this);
+}
+
+// "<"
+void TForm1::Button2Click() {
+    TRecordFile& archivo = State.Archivo;
+    archivo.Reopen();
+    const std::int32_t count = archivo.RecordCount();
+    std::int32_t& posicion = State.Posicion;
+    // A position past the end, or the one ">" ran to, is brought back to just
+    // after the record before it, so the step below lands where the user
+    // expects.
+    if (posicion > count || (State.Limite == "si" && posicion == count)) posicion = count + 1;
+    if (State.Limite == "si") posicion -= 3;
+    else if (State.Limite == "no" && posicion >= 1) posicion -= 1;
+    State.Limite = "no";
+    if (posicion < 0) {
+        posicion = 0;
+        State.Limite = "maso";
+        return;
+    }
+    archivo.Seek(posicion);
+    if (archivo.AtEnd()) return;
+    ShowNumber(*this, posicion + 1);
+    ShowCurrentRecord(*this);
+}
+
+// "<<", on the data file as the last reopen left it.
+void TForm1::Button5Click() {
+    ShowNumber(*this, 1);
+    State.Archivo.Seek(0);
+    State.Posicion = 0;
+    State.Limite = "no";
+    ShowCurrentRecord(*this);
+}
+
+// ">>", on the data file as the last reopen left it.
+void TForm1::Button6Click() {
+    const std::int32_t count = State.Archivo.RecordCount();
+    ShowNumber(*this, count);
+    State.Archivo.Seek(count - 1);
+    State.Posicion = count - 1;
+    State.Limite = "no";
+    ShowCurrentRecord(*this);
+}

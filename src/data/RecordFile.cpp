@@ -256,3 +256,20 @@ void TRecordFile::Erase()
     if (fs.Unlink(name_.c_str()) != 0)
         Fail(CodeForPath(errno, name_));
 }
+
+void TRecordFile::Sync()
+{
+    RequireOpen(NotOpen);
+    if (CurrentFileSystem().FSync(fd_) != 0)
+        Fail(CodeFor(errno));
+}
+
+void TRecordFile::RenameTo(const std::string& newName)
+{
+    if (state_ == State::Unbound)
+        Fail(NotBound);
+    const std::string target = newName.substr(0, MaxNameLength);
+    if (CurrentFileSystem().Rename(name_.c_str(), target.c_str()) != 0)
+        Fail(CodeForPath(errno, target));
+    name_ = target;
+}

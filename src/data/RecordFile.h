@@ -34,6 +34,10 @@ public:
     void Truncate();        // the file ends at the position
     void Close();           // 103 if not open
     void Erase();           // unlink the bound name (102 if unbound, 32 while we hold it open)
+    void Sync();            // wait until the data is on the disk (103 if not open)
+    // Renames the bound file to `newName`, replacing a file of that name in
+    // one step, and binds `newName`; an open file stays open (102 if unbound).
+    void RenameTo(const std::string& newName);
 
     State state() const { return state_; }
     const std::string& name() const { return name_; }

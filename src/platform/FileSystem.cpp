@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <cstdio>
 #include <unistd.h>
 
 int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -19,6 +20,8 @@ int FileSystem::FStat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int FileSystem::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+int FileSystem::FSync(int fd) { return ::fsync(fd); }
+int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
 
 namespace {
 FileSystem& RealFileSystem()
@@ -109,4 +112,16 @@ int FailingFileSystem::Lock(int fd, int command, struct flock* lock)
 {
     if (ShouldFail()) { errno = error_; return -1; }
     return FileSystem::Lock(fd, command, lock);
+}
+
+int FailingFileSystem::FSync(int fd)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::FSync(fd);
+}
+
+int FailingFileSystem::Rename(const char* from, const char* to)
+{
+    if (ShouldFail()) { errno = error_; return -1; }
+    return FileSystem::Rename(from, to);
 }

@@ -19,6 +19,9 @@ public:
     virtual int Unlink(const char* path);
     // fcntl with a struct flock (F_OFD_SETLK, F_OFD_GETLK).
     virtual int Lock(int fd, int command, struct flock* lock);
+    virtual int FSync(int fd);
+    // rename(2): replaces a file of the new name in one step.
+    virtual int Rename(const char* from, const char* to);
 };
 
 // The file system in use: the real one unless a test installed another.
@@ -62,6 +65,8 @@ public:
     int Stat(const char* path, struct stat* info) override;
     int Unlink(const char* path) override;
     int Lock(int fd, int command, struct flock* lock) override;
+    int FSync(int fd) override;
+    int Rename(const char* from, const char* to) override;
 private:
     bool ShouldFail();
     long failAt_ = 0;

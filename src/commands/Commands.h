@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+class TForm1;
+struct ProgramState;
+
+// The commits that Button1 runs, one per mode, and the pieces they share.
+// They act on the window's controls and the program's shared state.
+void AddEmployee(TForm1& form);
+void FindEmployee(TForm1& form);
+void DeleteEmployee(TForm1& form);
+void ModifyEmployee(TForm1& form);
+
+// Removes record `position` from the data file, moving the later records up
+// through the scratch file. The data file is replaced in one step, so a
+// failure or a crash leaves it either as it was or with the record removed.
+void RemoveRecord(ProgramState& state, std::int32_t position);
