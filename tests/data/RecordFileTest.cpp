@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "data/Errors.h"
+#include "data/RecordFile.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+// The code of the EInOutError `action` throws, or 0.
+int CodeOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EInOutError& e) {
+        return e.ErrorCode;
+    }
+    return 0;
+}
+
+TEmpleado Numbered(int i)
+{
+    TEmpleado record;
+    record.Nombre.Store("Empleado " + std::to_string(i));
+    record.Filler = static_cast<std::uint8_t>(i);
+    return record;
+}
+
+bool SameBytes(const TEmpleado& a, const TEmpleado& b) { return std::memcmp(&a, &b, RecordSize) == 0; }
+
+class RecordFileTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+
+    // A file of `count` numbered records, plus `extraBytes` bytes of a last,
+    // incomplete one.
+    std::string MakeFile(const std::string& name, int count, int extraBytes = 0)
+    {
+        std::ofstream out(Path(name), std::ios::binary);
+        for (int i = 0; i < count; ++i) {
+            const TEmpleado r = Numbered(i);
+            out.write(reinterpret_cast<const char*>(&r), RecordSize);
+        }
+        out << std::string(extraBytes, 'x');
+        return Path(name);
+    }
+
+    static long long SizeOf(const std::string& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST(EInOutError, MessagesOfTheCodes)
+{
+    const std::pair<int, const char*> table[] = {
+        {2, "File not found"},          {3, "Invalid filename"},  {4, "Too many open files"},
+        {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
+        {32, "I/O error 32"},           {103, "I/O error 103"},   {131, "I/O error 131"},
+    };
+    for (const auto& [code, message] : table) {
+        const EInOutError e(code);
+        EXPECT_EQ(e.ErrorCode, code);
+        EXPECT_STREQ(e.what(), message);
+    }
+}
+
+TEST_F(RecordFileTest, OperationsOnAFileThatIsNotOpen)
+{
+    const std::string path = MakeFile("datos.orv", 1);
+    TEmpleado buffer;
+    struct Case {
+        const char* operation;
+        std::function<void(TRecordFile&)> run;
+        int whenUnbound;
+        int whenClosed;
+    };
+    const Case cases[] = {
+        {"close", [](TRecordFile& f) { f.Close(); }, 103, 103},
+        {"record count", [](TRecordFile& f) { f.RecordCount(); }, 103, 103},
+        {"end test", [](TRecordFile& f) { f.AtEnd(); }, 103, 103},
+        {"seek", [](TRecordFile& f) { f.Seek(0); }, 103, 103},
+        {"read", [&](TRecordFile& f) { f.ReadRecord(buffer); }, 103, 103},
+        {"truncate", [](TRecordFile& f) { f.Truncate(); }, 103, 103},
+        {"write", [&](TRecordFile& f) { f.WriteRecord(buffer); }, 5, 5},
+        {"reopen", [](TRecordFile& f) { f.Reopen(); }, 102, 0},
+        {"create anew", [](TRecordFile& f) { f.CreateAnew(); }, 102, 0},
+    };
+    for (const Case& c : cases) {
+        TRecordFile unbound;
+        EXPECT_EQ(CodeOf([&] { c.run(unbound); }), c.whenUnbound) << c.operation;
+        TRecordFile closed;
+        closed.Bind(path);
+        EXPECT_EQ(CodeOf([&] { c.run(closed); }), c.whenClosed) << c.operation;
+    }
+    TRecordFile unbound;
+    EXPECT_EQ(CodeOf([&] { unbound.Erase(); }), 102);
+}
+
+TEST_F(RecordFileTest, OpenAndEraseFailuresByPath)
+{
+    const std::string plainFile = MakeFile("plain", 0);
+    const std::pair<std::string, int> table[] = {
+        {Path("missing.orv"), 2},
+        {Path("no-folder/missing.orv"), 3},
+        {plainFile + "/inside.orv", 3},          // a file used as a folder
+        {"/" + std::string(256, 'n'), 3},        // a name part too long
+        {dir.path().toStdString(), 5},           // a folder is no data file
+    };
+    for (const auto& [path, code] : table) {
+        TRecordFile file;
+        file.Bind(path);
+        EXPECT_EQ(CodeOf([&] { file.Reopen(); }), code) << path;
+        EXPECT_EQ(file.state(), TRecordFile::State::Closed);
+    }
+    TRecordFile file;
+    file.Bind(Path("no-folder/new.orv"));
+    EXPECT_EQ(CodeOf([&] { file.CreateAnew(); }), 3);
+    file.Bind(Path("missing.orv"));
+    EXPECT_EQ(CodeOf([&] { file.Erase(); }), 2);
+}
+
+TEST_F(RecordFileTest, WritesAndReadsRecordsByNumber)
+{
+    TRecordFile file;
+    file.Bind(Path("datos.orv"));
+    file.CreateAnew();
+    for (int i = 0; i < 3; ++i) {
+        file.Seek(file.RecordCount());
+        file.WriteRecord(Numbered(i));
+    }
+    EXPECT_EQ(SizeOf(Path("datos.orv")), 3 * 318);
+    file.Seek(1);
+    file.WriteRecord(Numbered(7)); // in place
+    file.Reopen();
+    EXPECT_EQ(file.RecordCount(), 3);
+    TEmpleado buffer;
+    for (int expected : {0, 7, 2}) {
+        EXPECT_FALSE(file.AtEnd());
+        file.ReadRecord(buffer);
+        EXPECT_TRUE(SameBytes(buffer, Numbered(expected))) << expected;
+    }
+    EXPECT_TRUE(file.AtEnd());
+    file.Seek(1);
+    file.Truncate();
+    EXPECT_EQ(file.RecordCount(), 1);
+    file.Close();
+    EXPECT_EQ(file.state(), TRecordFile::State::Closed);
+    EXPECT_EQ(CodeOf([&] { file.Close(); }), 103);
+    // Create anew cuts an existing file.
+    file.CreateAnew();
+    EXPECT_EQ(file.RecordCount(), 0);
+    EXPECT_TRUE(file.AtEnd());
+}
+
+TEST_F(RecordFileTest, SeekBeyondTheEndIsAcceptedButReadingThereFails)
+{
+    TRecordFile file;
+    file.Bind(MakeFile("datos.orv", 2));
+    file.Reopen();
+    file.Seek(5);
+    EXPECT_TRUE(file.AtEnd());
+    TEmpleado buffer;
+    EXPECT_EQ(CodeOf([&] { file.ReadRecord(buffer); }), 100);
+}
+
+TEST_F(RecordFileTest, AnIncompleteLastRecordIsNotCountedButNotTheEndEither)
+{
+    TRecordFile file;
+    file.Bind(MakeFile("datos.orv", 2, 700 - 636));
+    file.Reopen();
+    EXPECT_EQ(file.RecordCount(), 2);
+    TEmpleado buffer;
+    file.ReadRecord(buffer);
+    file.ReadRecord(buffer);
+    EXPECT_FALSE(file.AtEnd());
+    EXPECT_EQ(CodeOf([&] { file.ReadRecord(buffer); }), 100);
+    // The 64 bytes it got are in the buffer, and the position is after them.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&buffer), 64), std::string(64, 'x'));
+    EXPECT_TRUE(file.AtEnd());
+}
+
+TEST_F(RecordFileTest, NegativePositionsFailAndLeaveThePosition)
+{
+    TRecordFile file;
+    file.Bind(MakeFile("datos.orv", 3));
+    file.Reopen();
+    file.Seek(2);
+    try {
+        file.Seek(-1);
+        ADD_FAILURE() << "seek to -1 accepted";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 131);
+        EXPECT_STREQ(e.what(), "I/O error 131");
+    }
+    // 318 * 6753400 passes 2^31 and is negative in 32 bits.
+    EXPECT_EQ(CodeOf([&] { file.Seek(6753400); }), 131);
+    TEmpleado buffer;
+    file.ReadRecord(buffer);
+    EXPECT_TRUE(SameBytes(buffer, Numbered(2)));
+    // 318 * (1 - 2^31) wraps around to 318: record 1.
+    file.Seek(INT32_MIN + 1);
+    file.ReadRecord(buffer);
+    EXPECT_TRUE(SameBytes(buffer, Numbered(1)));
+}
+
+TEST_F(RecordFileTest, BindCutsTheNameAndDropsAnOpenHandle)
+{
+    TRecordFile file;
+    file.Bind(std::string(300, 'a'));
+    EXPECT_EQ(file.name(), std::string(259, 'a'));
+
+    const std::string path = MakeFile("datos.orv", 1);
+    file.Bind(path);
+    file.Reopen();
+    file.Bind(path); // the open handle stays open, and locked
+    EXPECT_EQ(file.state(), TRecordFile::State::Closed);
+    EXPECT_EQ(CodeOf([&] { file.Reopen(); }), 32);
+}
+
+TEST_F(RecordFileTest, AFileHeldOpenCannotBeOpenedAgainNorErased)
+{
+    const std::string path = MakeFile("datos.orv", 2);
+    TRecordFile holder;
+    holder.Bind(path);
+    holder.Reopen();
+
+    TRecordFile other;
+    other.Bind(path);
+    EXPECT_EQ(CodeOf([&] { other.Reopen(); }), 32);
+    EXPECT_EQ(other.state(), TRecordFile::State::Closed);
+    EXPECT_EQ(CodeOf([&] { other.CreateAnew(); }), 32);
+    EXPECT_EQ(SizeOf(path), 636) << "create anew must not cut a file held open";
+    EXPECT_EQ(CodeOf([&] { other.Erase(); }), 32);
+    EXPECT_EQ(CodeOf([&] { holder.Erase(); }), 32);
+    EXPECT_EQ(SizeOf(path), 636);
+
+    // Plain readers are not kept out.
+    std::ifstream reader(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.size(), 636u);
+
+    // Reopening the holder itself closes it first.
+    holder.Reopen();
+    holder.Close();
+    other.Reopen();
+    other.Close();
+    other.Erase();
+    EXPECT_EQ(SizeOf(path), -1);
+}
+
+TEST_F(RecordFileTest, AFileHeldOpenByAnotherProcessCannotBeOpenedNorErased)
+{
+    const std::string path = MakeFile("datos.orv", 1);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 1;
+        {
+            TRecordFile holder;
+            holder.Bind(path);
+            try {
+                holder.Reopen();
+                status = 0;
+            } catch (...) {
+            }
+            char c = 'r';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release[0], &c, 1);
+        }
+        ::_exit(status);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+    TRecordFile file;
+    file.Bind(path);
+    EXPECT_EQ(CodeOf([&] { file.Reopen(); }), 32);
+    EXPECT_EQ(CodeOf([&] { file.Erase(); }), 32);
+
+    ASSERT_EQ(::write(release[1], &c, 1), 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+
+    file.Reopen();
+    EXPECT_EQ(file.RecordCount(), 1);
+}
+
+TEST_F(RecordFileTest, SystemErrorsBecomeTheOldCodes)
+{
+    const std::string path = MakeFile("datos.orv", 1);
+    const std::pair<int, int> table[] = {
+        {ENOENT, 2},  {EMFILE, 4}, {ENFILE, 4},       {EACCES, 5},
+        {EPERM, 5},   {EROFS, 5},  {ENAMETOOLONG, 3}, {ENOTDIR, 3},
+        {ENOSPC, 101}, {EDQUOT, 101}, {EIO, 31},
+    };
+    FailingFileSystem fs;
+    ScopedFileSystem seam(fs);
+    for (const auto& [error, code] : table) {
+        TRecordFile file;
+        file.Bind(path);
+        fs.FailAt(1, error); // the open
+        EXPECT_EQ(CodeOf([&] { file.Reopen(); }), code) << std::strerror(error);
+        EXPECT_EQ(file.state(), TRecordFile::State::Closed);
+    }
+    // A lock held elsewhere, reported by the lock call.
+    for (int error : {EAGAIN, EACCES}) {
+        TRecordFile file;
+        file.Bind(path);
+        fs.FailAt(2, error);
+        EXPECT_EQ(CodeOf([&] { file.Reopen(); }), 32) << std::strerror(error);
+        EXPECT_EQ(file.state(), TRecordFile::State::Closed);
+    }
+    fs.Disarm();
+}
+
+TEST_F(RecordFileTest, AFailedCloseStillClosesTheFile)
+{
+    TRecordFile file;
+    file.Bind(MakeFile("datos.orv", 1));
+    FailingFileSystem fs;
+    ScopedFileSystem seam(fs);
+    file.Reopen();
+    fs.FailAt(1, EIO);
+    EXPECT_EQ(CodeOf([&] { file.Close(); }), 31);
+    EXPECT_EQ(file.state(), TRecordFile::State::Closed);
+    EXPECT_EQ(CodeOf([&] { file.Close(); }), 103);
+}
+
+// A write that fails at any of its system calls, or writes only part of the
+// record, leaves the file with whole records only, as they were.
+TEST_F(RecordFileTest, AFailedWriteLeavesNoPartialRecord)
+{
+    FailingFileSystem fs;
+    ScopedFileSystem seam(fs);
+    long callsOfAWrite = 0;
+    {
+        TRecordFile file;
+        file.Bind(MakeFile("count.orv", 0));
+        file.Reopen();
+        fs.ResetCount();
+        file.WriteRecord(Numbered(9));
+        callsOfAWrite = fs.Calls();
+    }
+    ASSERT_GT(callsOfAWrite, 0);
+
+    for (std::int32_t target : {2, 4, 0}) { // at the end, beyond it, in place
+        for (long call = 1; call <= callsOfAWrite; ++call) {
+            for (bool shortWrite : {false, true}) {
+                const std::string path = MakeFile("datos.orv", 2);
+                TRecordFile file;
+                file.Bind(path);
+                file.Reopen();
+                file.Seek(target);
+                if (shortWrite)
+                    fs.ShortWriteAt(call, 100, ENOSPC);
+                else
+                    fs.FailAt(call, ENOSPC);
+                EXPECT_EQ(CodeOf([&] { file.WriteRecord(Numbered(9)); }), 101)
+                    << "record " << target << ", call " << call << (shortWrite ? ", short" : "");
+                fs.Disarm();
+                EXPECT_EQ(SizeOf(path), 636) << "record " << target << ", call " << call;
+
+                // The position stayed at the record: writing again puts it there.
+                file.WriteRecord(Numbered(9));
+                file.Reopen();
+                TEmpleado buffer;
+                file.Seek(target == 0 ? 1 : 0);
+                file.ReadRecord(buffer);
+                EXPECT_TRUE(SameBytes(buffer, Numbered(target == 0 ? 1 : 0)));
+                file.Seek(target);
+                file.ReadRecord(buffer);
+                EXPECT_TRUE(SameBytes(buffer, Numbered(9)));
+                file.Close();
+            }
+        }
+    }
+}
+
+} // namespace
