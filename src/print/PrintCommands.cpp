@@ -1,7 +1,76 @@
-// The print commands.
+// The print commands: "Fuentes ...", "Imprimir Empleado" and
+// "Imprimir todos los Empleados".
+#include <QLabel>
+#include <QLineEdit>
+#include "data/NameScan.h"
+#include "platform/Printer.h"
+#include "platform/PrinterTextOutput.h"
+#include "platform/Windows1252.h"
+#include "print/PaySheet.h"
 #include "ui/Unit1.h"
 
-// TODO(print)
-void TForm1::Button7Click() {}
-void TForm1::Button8Click() {}
-void TForm1::Button9Click() {}
+namespace {
+
+// Prints one document in a job of its own. Should the document fail part-way
+// (an overflow in the pay, a file error in the listing), the output is closed
+// on the way out: the job is finished with the lines already written, not
+// aborted, so those pages come out and the printer is free for the next print.
+void PrintDocument(TPrinter& printer, const std::function<void(const LineWriter&)>& document) {
+    TPrinterTextOutput output(printer.BeginDoc());
+    document([&output](const QString& line) { output.WriteLine(line); });
+    output.Close();
+}
+
+}  // namespace
+
+void TForm1::Button7Click() {
+    // The dialog opens on the last confirmed choice, which is the canvas font.
+    FontChoice choice = Printer->Font();
+    if (!Application.dialogs().ChooseFont(choice)) return;
+    FontDialog1 = choice;
+    Printer->SetFont(choice);
+}
+
+void TForm1::Button8Click() {
+    State.Archivo.Reopen();
+    // Cancel gives the empty name, and the command goes on with it.
+    const QString name = Application.dialogs()
+                             .InputBox(QStringLiteral("Imprimir Empleado"), QStringLiteral("Introduce Nombre"), 255)
+                             .value_or(QString());
+    const bool found = ScanByName(State.Archivo, State.Empleado, ToWindows1252(name),
+                                  [this](std::int32_t index) { State.PosImprimir = index; });
+    if (!found) {
+        Application.ShowMessage(QStringLiteral("El Registro no ha sido encontrado"));
+        return;
+    }
+    State.Archivo.Seek(State.PosImprimir);
+    State.Archivo.ReadRecord(State.Empleado);
+
+    for (QLineEdit* edit : PanelEdits()) edit->show();
+    ShowFieldCaptions();
+    ShowEmpleado();
+    for (QLineEdit* edit : PanelEdits()) edit->setReadOnly(true);
+
+    // Only No stops: closing the dialog from its title bar goes on to print.
+    if (Application.dialogs().ConfirmAt(QStringLiteral("¿ Afirma que desea Imprimir este Empleado ?"), 260, 70) ==
+        ModalResult::No)
+        return;
+    if (!Application.dialogs().SetUpPrinter(Printer->Printer())) return;
+    PrintDocument(*Printer, [this](const LineWriter& writeLine) { WriteEmployeeSheet(State, writeLine); });
+}
+
+void TForm1::Button9Click() {
+    State.Archivo.Reopen();
+    if (State.Archivo.RecordCount() == 0) {
+        Application.ShowMessage(QStringLiteral("El Archivo esta vacío, no hay nada que Imprimir"));
+        return;
+    }
+    if (Application.MessageBox(QStringLiteral("¿ Estas totalmente seguro de Imprimir el Archivo completo ?"),
+                               QStringLiteral("Impresión"), MB_OKCANCEL) != IDOK)
+        return;
+    if (Application.MessageBox(QStringLiteral("Pero ... ¿ Está realmente seguro ?"), QStringLiteral("Impresión"),
+                               MB_OKCANCEL) != IDOK)
+        return;
+    if (!Application.dialogs().SetUpPrinter(Printer->Printer())) return;
+    PrintDocument(*Printer, [this](const LineWriter& writeLine) { WriteListing(State, writeLine); });
+}

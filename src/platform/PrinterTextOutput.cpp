@@ -1,0 +1,54 @@
+#include "platform/PrinterTextOutput.h"
+#include <algorithm>
+
+TPrinterTextOutput::TPrinterTextOutput(std::unique_ptr<PrinterCanvas> canvas)
+    : canvas_(std::move(canvas)), width_(canvas_->PageWidth()), height_(canvas_->PageHeight()) {}
+
+TPrinterTextOutput::~TPrinterTextOutput() {
+    try {
+        Close();
+    } catch (...) {
+        // Ending the document is best effort here: an exception is already on its way.
+    }
+}
+
+void TPrinterTextOutput::WriteLine(const QString& text) {
+    Write(text);
+    EndLine();
+}
+
+void TPrinterTextOutput::Close() {
+    if (!canvas_) return;
+    auto canvas = std::move(canvas_);
+    canvas->EndDoc();
+}
+
+void TPrinterTextOutput::Write(const QString& text) {
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        // The longest leading part that fits in what is left of the width.
+        qsizetype length = rest.size();
+        while (length > 0 && x_ + canvas_->TextWidth(rest.left(length)) > width_) --length;
+        // Not even one character fits at the left edge: draw it anyway, or
+        // the line would never end.
+        if (length == 0 && x_ == 0) length = 1;
+        if (length > 0) {
+            const QString part = rest.left(length);
+            canvas_->TextOut(x_, y_, part);
+            lineHeight_ = std::max(lineHeight_, canvas_->TextHeight(part) + 2);
+            x_ += canvas_->TextWidth(part);
+            rest.remove(0, length);
+        }
+        if (!rest.isEmpty()) EndLine();
+    }
+}
+
+void TPrinterTextOutput::EndLine() {
+    x_ = 0;
+    y_ += lineHeight_ > 0 ? lineHeight_ : canvas_->CharHeight();
+    if (y_ > height_ - 2 * lineHeight_) {
+        canvas_->NewPage();
+        y_ = 0;
+    }
+    lineHeight_ = 0;
+}

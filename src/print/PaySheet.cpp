@@ -1,0 +1,74 @@
+#include "print/PaySheet.h"
+#include "data/NumberText.h"
+#include "platform/Windows1252.h"
+#include "print/PayComputation.h"
+
+const QString FooterLine = QStringLiteral("                    Programa para Control de Empleados");
+
+namespace {
+
+const QString Heading = QStringLiteral("                                    IMPRESIÓN  DE  EMPLEADOS");
+const QString DeductionsTitle = QStringLiteral("                                     DESCUENTOS");
+const QString Separator(90, QLatin1Char('-'));
+
+QString Field(const ShortString40& text) { return FromWindows1252(text.Text()); }
+
+QString Number(Extended value, int width, int decimals) {
+    return QString::fromLatin1(FormatNumber(value, width, decimals));
+}
+
+QString Money(Extended value) { return Number(value, 10, 2); }
+
+// Lines 3 to 26 of the sheet: the employee's data and pay statement. The pay
+// is computed where the lines need it, so a failing step stops the block
+// right there.
+void WriteEmployeeBlock(ProgramState& state, const LineWriter& writeLine) {
+    const TEmpleado& e = state.Empleado;
+    writeLine(QString());
+    writeLine(QStringLiteral("                    Nombre Completo : ") + Field(e.Nombre));
+    writeLine(QStringLiteral("                    Domicilio : ") + Field(e.Domicilio));
+    writeLine(QStringLiteral("                    Telefono : ") + Field(e.Telefono));
+    writeLine(QStringLiteral("                    Fecha de Nacimiento : ") + Field(e.FechaNacimiento));
+    writeLine(QStringLiteral("                    Fecha de Ingreso : ") + Field(e.FechaIngreso));
+    writeLine(QStringLiteral("                    Cedula de Identidad : ") + Field(e.Cedula));
+    writeLine(QStringLiteral("                    Cargo Laboral : ") + Field(e.Cargo));
+    writeLine(QStringLiteral("                    Horas Trabajadas : ") + Number(Widen(e.HorasComunes), 6, 0));
+    writeLine(QStringLiteral("                    Horas Extras Trabajadas : ") + Number(Widen(e.HorasExtras), 6, 0));
+    writeLine(QStringLiteral("                    Precio de Hora común : $ ") + Number(Widen(e.PrecioHoraComun), 8, 2));
+    writeLine(QStringLiteral("                    Precio de Hora extra : $ ") + Number(Widen(e.PrecioHoraExtra), 8, 2));
+    writeLine(QString());
+    const Extended gross = ComputeGross(state);
+    writeLine(QStringLiteral("                        SUELDO  BRUTO : $ ") + Money(gross));
+    writeLine(QString());
+    writeLine(DeductionsTitle);
+    writeLine(QStringLiteral("                        -- I.R.P. (3,25%): $ ") + Money(Deduction(state, TasaIRP)));
+    writeLine(QStringLiteral("                        -- DISSE (3%): $ ") + Money(Deduction(state, TasaDISSE)));
+    writeLine(QStringLiteral("                        -- B.P.S. (13%): $ ") + Money(Deduction(state, TasaBPS)));
+    writeLine(QStringLiteral("                        -- Adelantos Pedidos : $ ") + Money(Widen(e.AdelantosPedidos)));
+    writeLine(QString());
+    writeLine(QString());
+    const Extended net = ComputeNet(state);
+    writeLine(QStringLiteral("                            SUELDO LIQUIDO : $ ") + Money(net));
+    writeLine(QString());
+}
+
+}  // namespace
+
+void WriteEmployeeSheet(ProgramState& state, const LineWriter& writeLine) {
+    writeLine(QString());
+    writeLine(Heading);
+    WriteEmployeeBlock(state, writeLine);
+    writeLine(FooterLine);
+}
+
+void WriteListing(ProgramState& state, const LineWriter& writeLine) {
+    writeLine(QString());
+    writeLine(Heading);
+    for (std::int32_t i = 0; !state.Archivo.AtEnd(); ++i) {
+        state.Archivo.Seek(i);
+        state.Archivo.ReadRecord(state.Empleado);
+        WriteEmployeeBlock(state, writeLine);
+        writeLine(Separator);
+    }
+    writeLine(FooterLine);
+}
