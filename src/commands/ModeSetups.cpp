@@ -77,9 +77,12 @@ constexpr auto S = Show::Shown;
 constexpr auto H = Show::Hidden;
 
 // The first step of the name modes: only the name field, empty and editable.
-Arrangement NameStep(const char* button1Caption, Show button4, const char* button4Caption) {
+// Button4, where the mode has it, starts disabled: it has nothing to go back from yet.
+Arrangement NameStep(const char* button1Caption, const char* button4Caption) {
+    const bool withButton4 = button4Caption != nullptr;
     return {S, false, H, false, S, H, H, nullptr, H, H, H,
-            S, button1Caption, true, button4, button4Caption, false, H, H, H};
+            S, button1Caption, true, withButton4 ? S : H, button4Caption,
+            withButton4 ? std::optional<bool>(false) : std::nullopt, H, H, H};
 }
 
 }  // namespace
@@ -102,19 +105,19 @@ void TForm1::SpeedButton4Click() {
 void TForm1::SpeedButton5Click() {
     State.Archivo.Reopen();
     // The hidden fields keep the read-only state a find or a print left.
-    Arrangement buscar = NameStep("Buscar Empleado", S, "Nueva Búsqueda");
+    Arrangement buscar = NameStep("Buscar Empleado", "Nueva Búsqueda");
     buscar.edits2to12ReadOnly = std::nullopt;
     Arrange(*this, buscar);
 }
 
 void TForm1::SpeedButton6Click() {
     State.Archivo.Reopen();
-    Arrange(*this, NameStep("Borrar Empleado", H, nullptr));
+    Arrange(*this, NameStep("Borrar Empleado", nullptr));
 }
 
 void TForm1::SpeedButton7Click() {
     State.Archivo.Reopen();
-    Arrange(*this, NameStep("Buscar Empleado", S, "Nueva Modificación"));
+    Arrange(*this, NameStep("Buscar Empleado", "Nueva Modificación"));
 }
 
 void TForm1::SpeedButton8Click() {

@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <vector>
+#include "support/ProgramFixture.h"
+
+class QLineEdit;
+class TSpeedButton;
+
+// A fresh program with a data file chosen through "&Abrir", and the few
+// actions the commands' tests repeat: press a mode button, type into a row,
+// click a button as the user would (through the error box's guard).
+class CommandsFixture : public ProgramFixture {
+protected:
+    // Writes `records` as the data file and opens it; returns its path.
+    QString OpenWith(const std::vector<TEmpleado>& records);
+    static std::vector<TEmpleado> Named(const std::vector<std::string>& names);
+
+    void Press(TSpeedButton* modeButton);
+    void Type(int row, const QString& text);     // row 1..12
+    QLineEdit* Edit(int row) const;              // row 1..12
+    void Click(QPushButton* button);             // only when shown and enabled
+    void Commit() { Click(form->Button1); }
+
+    std::vector<std::string> FileNames() const { return Names(ReadDataFile(dataPath)); }
+    static QByteArray Bytes(const QString& path);
+    // The texts of the error boxes shown so far.
+    std::vector<QString> ErrorBoxes() const;
+    std::vector<QString> Notices() const;   // plain notices
+    std::vector<QString> PanelTextsNow() const;
+
+    QString dataPath;
+};

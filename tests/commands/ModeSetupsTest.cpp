@@ -1,0 +1,204 @@
+// The six set-ups and "Nueva Búsqueda"/"Nueva Modificación", control by
+// control, from two opposite window states so that what a set-up leaves alone
+// shows as well as what it sets.
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <optional>
+#include "CommandsFixture.h"
+#include "platform/SpeedButton.h"
+
+namespace {
+
+enum class V { Keep, Shown, Hidden };
+enum class Flag { Keep, On, Off };
+
+struct Column {
+    const char* name;
+    std::function<void(TForm1&)> press;
+    bool reopens;
+    V edit1; Flag edit1ReadOnly;
+    V edits; Flag editsReadOnly;          // Edit2..Edit12
+    V label1; V labels;                   // Label2..Label12 (field captions)
+    V label13; const char* label13Caption;
+    V label14; V label15; V label16;
+    V button1; const char* button1Caption; Flag button1Enabled;
+    V button4; const char* button4Caption; Flag button4Enabled;
+    V button23; V button56; V print;
+};
+
+constexpr V K = V::Keep, S = V::Shown, H = V::Hidden;
+constexpr Flag FK = Flag::Keep, On = Flag::On, Off = Flag::Off;
+
+const Column Columns[] = {
+    {"Ingreso", [](TForm1& f) { f.SpeedButton3->Click(); }, false,
+     S, Off, S, Off, S, S, S, "EMPLEADO", H, H, H,
+     S, "Guardar Empleado", On, H, nullptr, FK, H, H, H},
+    {"Listado", [](TForm1& f) { f.SpeedButton4->Click(); }, true,
+     S, FK, S, FK, S, S, S, "EMPLEADO N º", S, S, S,
+     H, nullptr, FK, H, nullptr, FK, S, S, H},
+    {"Buscar", [](TForm1& f) { f.SpeedButton5->Click(); }, true,
+     S, Off, H, FK, S, H, H, nullptr, H, H, H,
+     S, "Buscar Empleado", On, S, "Nueva Búsqueda", Off, H, H, H},
+    {"Borrado", [](TForm1& f) { f.SpeedButton6->Click(); }, true,
+     S, Off, H, Off, S, H, H, nullptr, H, H, H,
+     S, "Borrar Empleado", On, H, nullptr, FK, H, H, H},
+    {"Modificar", [](TForm1& f) { f.SpeedButton7->Click(); }, true,
+     S, Off, H, Off, S, H, H, nullptr, H, H, H,
+     S, "Buscar Empleado", On, S, "Nueva Modificación", Off, H, H, H},
+    {"Impresión", [](TForm1& f) { f.SpeedButton8->Click(); }, false,
+     H, Off, H, Off, H, H, H, nullptr, H, H, H,
+     H, nullptr, FK, H, nullptr, FK, H, H, S},
+    {"Button4", [](TForm1& f) { f.Button4Click(); }, true,
+     S, Off, H, Off, S, H, H, nullptr, H, H, K,
+     S, "Buscar Empleado", On, K, nullptr, Off, H, K, K},
+};
+
+// Every property a set-up may touch, for comparing whole windows.
+std::vector<std::string> Snapshot(const TForm1& f) {
+    std::vector<std::string> out;
+    auto add = [&](const QWidget* w, const QString& text, const char* extra) {
+        out.push_back(w->objectName().toStdString() + (w->isHidden() ? " hidden " : " shown ") +
+                      (w->isEnabled() ? "enabled " : "disabled ") + extra + " '" + text.toStdString() + "'");
+    };
+    for (const QLineEdit* e : f.PanelEdits()) add(e, e->text(), e->isReadOnly() ? "ro" : "rw");
+    for (const QLabel* l : f.PanelLabels()) add(l, l->text(), "");
+    for (const QLabel* l : {f.Label13, f.Label14, f.Label15, f.Label16}) add(l, l->text(), "");
+    for (const QPushButton* b : {f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Button6,
+                                 f.Button7, f.Button8, f.Button9})
+        add(b, b->text(), "");
+    return out;
+}
+
+class ModeSetupsTest : public CommandsFixture {
+protected:
+    // Every control of the panel and the bottom band shown (or hidden), with
+    // texts and states no set-up writes.
+    void Dirty(bool shown) {
+        for (QLineEdit* e : form->PanelEdits()) {
+            e->setText("old");
+            e->setReadOnly(shown);
+            e->setVisible(shown);
+        }
+        for (QLabel* l : form->PanelLabels()) { l->setText("old"); l->setVisible(shown); }
+        for (QLabel* l : {form->Label13, form->Label14, form->Label15, form->Label16}) {
+            l->setText("7");
+            l->setVisible(shown);
+        }
+        for (QPushButton* b : {form->Button1, form->Button2, form->Button3, form->Button4, form->Button5,
+                               form->Button6, form->Button7, form->Button8, form->Button9}) {
+            b->setText("old");
+            b->setEnabled(!shown);
+            b->setVisible(shown);
+        }
+    }
+};
+
+void ExpectVisible(const QWidget* w, V v, bool dirtyShown, const std::string& where) {
+    const bool expected = v == V::Keep ? dirtyShown : v == V::Shown;
+    EXPECT_EQ(!w->isHidden(), expected) << where << ": " << w->objectName().toStdString();
+}
+
+void ExpectFlag(bool actual, Flag f, bool dirtyValue, const std::string& what) {
+    const bool expected = f == Flag::Keep ? dirtyValue : f == Flag::On;
+    EXPECT_EQ(actual, expected) << what;
+}
+
+void ExpectCaption(const QString& actual, const char* caption, const char* dirty, const std::string& what) {
+    EXPECT_EQ(actual.toStdString(), caption ? std::string(caption) : std::string(dirty)) << what;
+}
+
+TEST_F(ModeSetupsTest, EachSetUpArrangesTheWindowAsItsColumnSays) {
+    OpenWith(Named({"Ana", "Luis", "Eva"}));
+    for (const Column& c : Columns) {
+        for (bool shown : {true, false}) {
+            const std::string where = std::string(c.name) + (shown ? " from all shown" : " from all hidden");
+            Dirty(shown);
+            c.press(*form);
+            const auto edits = form->PanelEdits();
+            const auto labels = form->PanelLabels();
+            for (int row = 0; row < 12; ++row) {
+                const std::string what = where + ", Edit" + std::to_string(row + 1);
+                EXPECT_EQ(edits[row]->text(), QString()) << what;
+                ExpectVisible(edits[row], row == 0 ? c.edit1 : c.edits, shown, where);
+                ExpectFlag(edits[row]->isReadOnly(), row == 0 ? c.edit1ReadOnly : c.editsReadOnly, shown,
+                           what + " read-only");
+                const V labelV = row == 0 ? c.label1 : c.labels;
+                ExpectVisible(labels[row], labelV, shown, where);
+                if (labelV == V::Shown)
+                    EXPECT_EQ(labels[row]->text(), TForm1::FieldCaptions()[row]) << where;
+            }
+            ExpectVisible(form->Label13, c.label13, shown, where);
+            ExpectCaption(form->Label13->text(), c.label13Caption, "7", where + " Label13");
+            ExpectVisible(form->Label14, c.label14, shown, where);
+            ExpectVisible(form->Label15, c.label15, shown, where);
+            ExpectCaption(form->Label15->text(), c.label15 == S ? "3" : nullptr, "7", where + " Label15");
+            ExpectVisible(form->Label16, c.label16, shown, where);
+            EXPECT_EQ(form->Label16->text(), "7") << where << ": no set-up writes the record number";
+            ExpectVisible(form->Button1, c.button1, shown, where);
+            ExpectCaption(form->Button1->text(), c.button1Caption, "old", where + " Button1");
+            ExpectFlag(form->Button1->isEnabled(), c.button1Enabled, !shown, where + " Button1 enabled");
+            ExpectVisible(form->Button4, c.button4, shown, where);
+            ExpectCaption(form->Button4->text(), c.button4Caption, "old", where + " Button4");
+            ExpectFlag(form->Button4->isEnabled(), c.button4Enabled, !shown, where + " Button4 enabled");
+            ExpectVisible(form->Button2, c.button23, shown, where);
+            ExpectVisible(form->Button3, c.button23, shown, where);
+            ExpectVisible(form->Button5, c.button56, shown, where);
+            ExpectVisible(form->Button6, c.button56, shown, where);
+            for (QPushButton* b : {form->Button7, form->Button8, form->Button9}) ExpectVisible(b, c.print, shown, where);
+        }
+    }
+    EXPECT_TRUE(ErrorBoxes().empty());
+}
+
+TEST_F(ModeSetupsTest, ASetUpThatReopensStopsBeforeTouchingTheWindowWhenTheFileIsGone) {
+    OpenWith(Named({"Ana"}));
+    ASSERT_TRUE(QFile::remove(dataPath));
+    for (const Column& c : Columns) {
+        for (bool shown : {true, false}) {
+            Dirty(shown);
+            const auto before = Snapshot(*form);
+            dialogs.calls.clear();
+            application.Guard([&] { c.press(*form); });
+            if (c.reopens) {
+                EXPECT_EQ(ErrorBoxes(), std::vector<QString>{"File not found."}) << c.name;
+                EXPECT_EQ(Snapshot(*form), before) << c.name;
+            } else {
+                EXPECT_TRUE(ErrorBoxes().empty()) << c.name;
+                EXPECT_NE(Snapshot(*form), before) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(ModeSetupsTest, PressingTheButtonThatIsDownRaisesItAndArrangesTheWindowOnceMore) {
+    OpenWith(Named({"Ana"}));
+    for (TSpeedButton* button : form->ModeButtons()) {
+        Press(button);
+        const auto once = Snapshot(*form);
+        EXPECT_TRUE(button->Down());
+        Press(button);
+        EXPECT_FALSE(button->Down()) << button->text().toStdString();
+        EXPECT_EQ(Snapshot(*form), once) << button->text().toStdString();
+    }
+}
+
+TEST_F(ModeSetupsTest, ListadoShowsTheFieldsReadOnlyAfterAFindAndEditableAfterIngreso) {
+    OpenWith(Named({"Ana"}));
+    Press(form->SpeedButton5);
+    Type(1, "Ana");
+    Commit();
+    ASSERT_FALSE(form->Button1->isEnabled());
+    Press(form->SpeedButton4);
+    for (QLineEdit* e : form->PanelEdits()) EXPECT_TRUE(e->isReadOnly());
+    // Ingreso after a find: "Guardar Empleado" is usable at once.
+    Press(form->SpeedButton3);
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_EQ(form->Button1->text(), "Guardar Empleado");
+    Press(form->SpeedButton4);
+    for (QLineEdit* e : form->PanelEdits()) EXPECT_FALSE(e->isReadOnly());
+}
+
+}  // namespace
