@@ -1,0 +1,51 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <memory>
+#include <vector>
+#include "platform/PrinterCanvas.h"
+
+// A printer canvas with fixed metrics: every character is CharWidth wide and
+// every text TextHeight high. It records what would go on paper.
+struct FakeCanvasLog {
+    struct Drawn {
+        int page;
+        int x;
+        int y;
+        QString text;
+    };
+    std::vector<Drawn> drawn;
+    int pages = 0;            // pages begun
+    int documents = 0;        // documents begun
+    int documentsEnded = 0;
+    QFont font;               // the font the last document was given
+    QColor color;
+};
+
+class FakeCanvas : public PrinterCanvas {
+public:
+    static constexpr int CharWidth = 10;
+    static constexpr int Ascent = 9;
+    static constexpr int Descent = 3;
+
+    FakeCanvas(FakeCanvasLog& log, int width, int height) : log_(log), width_(width), height_(height) {
+        ++log_.documents;
+        ++log_.pages;
+    }
+    int PageWidth() const override { return width_; }
+    int PageHeight() const override { return height_; }
+    int TextWidth(const QString& text) const override { return CharWidth * int(text.size()); }
+    int TextHeight(const QString&) const override { return Ascent + Descent; }
+    int CharHeight() const override { return Ascent + Descent; }
+    void TextOut(int x, int y, const QString& text) override {
+        log_.drawn.push_back({log_.pages - 1, x, y, text});
+    }
+    void NewPage() override { ++log_.pages; }
+    void EndDoc() override { ++log_.documentsEnded; }
+
+private:
+    FakeCanvasLog& log_;
+    int width_;
+    int height_;
+};
