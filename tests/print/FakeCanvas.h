@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <memory>
+#include <ostream>
 #include <vector>
 #include "platform/PrinterCanvas.h"
 
@@ -14,6 +15,10 @@ struct FakeCanvasLog {
         int x;
         int y;
         QString text;
+        bool operator==(const Drawn&) const = default;
+        friend void PrintTo(const Drawn& d, std::ostream* os) {
+            *os << "{page " << d.page << ", x " << d.x << ", y " << d.y << ", \"" << d.text.toStdString() << "\"}";
+        }
     };
     std::vector<Drawn> drawn;
     int pages = 0;            // pages begun
