@@ -43,7 +43,8 @@ void WindowsMessageBox::closeEvent(QCloseEvent* event) {
         }
         closedByTitleBar_ = true;
     }
-    QMessageBox::closeEvent(event);
+    // The answer follows from the escape button (AnswerOf, ConfirmAnswerOf).
+    QDialog::closeEvent(event);
 }
 
 InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, int maxLength)
@@ -128,6 +129,7 @@ std::unique_ptr<WindowsMessageBox> QtDialogs::MakeMessageBox(const QString& text
             break;
         default:
             box->setStandardButtons(QMessageBox::Ok);
+            box->setDefaultButton(QMessageBox::Ok);
             box->setEscapeButton(QMessageBox::Ok);
             break;
     }

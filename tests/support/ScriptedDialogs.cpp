@@ -98,8 +98,12 @@ bool ScriptedDialogs::SetUpPrinter(QPrinter& printer) {
     return true;
 }
 
-void ScriptedDialogs::About(QWidget*, const QString& appText, const QString& credit, const QIcon&) {
-    calls.push_back(Call{Kind::About, appText, credit});
+void ScriptedDialogs::About(QWidget* owner, const QString& appText, const QString& credit,
+                            const QIcon& icon) {
+    Call call{Kind::About, appText, credit};
+    call.icon = icon;
+    call.owner = owner;
+    calls.push_back(call);
 }
 
 std::vector<ScriptedDialogs::Call> ScriptedDialogs::CallsOf(Kind kind) const {

@@ -25,6 +25,8 @@ public:
         int maxLength = 0;  // InputBox only
         FileDialogSettings fileSettings;  // SaveFile / OpenFile
         FontChoice font;    // ChooseFont: the choice the dialog opened on
+        QIcon icon;         // About only
+        QWidget* owner = nullptr;  // About only
     };
 
     std::vector<Call> calls;

@@ -1,0 +1,155 @@
+// The real dialogs, built and answered without running them.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "platform/QtDialogs.h"
+
+namespace {
+
+void PressEscape(QWidget* widget) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(widget, &escape);
+}
+
+QStringList ButtonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (auto* button : box.buttons()) texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+struct BoxCase {
+    unsigned flags;
+    QMessageBox::Icon icon;
+    std::vector<QMessageBox::StandardButton> buttons;   // the first is the default
+    int escapeAnswer;        // 0: Escape does nothing
+};
+
+TEST(QtDialogsTest, MessageBoxFlagsGiveIconsButtonsAndAnswers) {
+    const BoxCase cases[] = {
+        {MB_ICONERROR, QMessageBox::Critical, {QMessageBox::Ok}, IDOK},
+        {MB_YESNO | MB_ICONWARNING, QMessageBox::Warning, {QMessageBox::Yes, QMessageBox::No}, 0},
+        {MB_OKCANCEL | MB_ICONQUESTION, QMessageBox::Question, {QMessageBox::Ok, QMessageBox::Cancel}, IDCANCEL},
+        {MB_OKCANCEL, QMessageBox::NoIcon, {QMessageBox::Ok, QMessageBox::Cancel}, IDCANCEL},
+    };
+    const std::map<QMessageBox::StandardButton, int> answers = {
+        {QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.flags);
+        auto box = QtDialogs::MakeMessageBox(QStringLiteral("texto"), QStringLiteral("título"), c.flags);
+        EXPECT_EQ(box->text(), QStringLiteral("texto"));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("título"));
+        EXPECT_EQ(box->icon(), c.icon);
+        ASSERT_EQ(box->buttons().size(), static_cast<int>(c.buttons.size()));
+        EXPECT_EQ(box->defaultButton(), box->button(c.buttons.front()));
+
+        PressEscape(box.get());
+        if (c.escapeAnswer == 0) {
+            EXPECT_EQ(box->clickedButton(), nullptr);
+            EXPECT_FALSE(box->close()) << "a Yes/No box cannot be closed without an answer";
+        } else {
+            EXPECT_EQ(QtDialogs::AnswerOf(*box), c.escapeAnswer);
+        }
+        for (auto button : c.buttons) {
+            auto answered = QtDialogs::MakeMessageBox(QString(), QString(), c.flags);
+            answered->button(button)->click();
+            EXPECT_EQ(QtDialogs::AnswerOf(*answered), answers.at(button));
+        }
+    }
+}
+
+TEST(QtDialogsTest, NoticeHasNoIconAndOneOk) {
+    auto box = QtDialogs::MakeNotice(QStringLiteral("Debes ingresar algún valor !!"), QStringLiteral("Programa de Orvandel"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Programa de Orvandel"));
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("OK")});
+}
+
+TEST(QtDialogsTest, ConfirmationSitsAtItsPlaceAndTellsYesNoAndClose) {
+    struct Case { const char* action; ModalResult result; };
+    for (const Case& c : {Case{"yes", ModalResult::Yes}, Case{"no", ModalResult::No},
+                          Case{"escape", ModalResult::No}, Case{"close", ModalResult::Closed}}) {
+        SCOPED_TRACE(c.action);
+        auto box = QtDialogs::MakeConfirm(QStringLiteral("¿Imprimir?"), 120, 80);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Confirm"));
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(ButtonTexts(*box), (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes")}));
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("&Yes"));
+        EXPECT_EQ(box->pos(), QPoint(120, 80));
+        const std::string action = c.action;
+        if (action == "yes") box->defaultButton()->click();
+        if (action == "no") box->escapeButton()->click();
+        if (action == "escape") PressEscape(box.get());
+        if (action == "close") EXPECT_TRUE(box->close());
+        EXPECT_EQ(QtDialogs::ConfirmAnswerOf(*box), c.result);
+    }
+}
+
+TEST(QtDialogsTest, InputBoxLimitsItsEdit) {
+    InputBoxDialog dialog(QStringLiteral("Imprimir"), QStringLiteral("Nombre del empleado:"), 40);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Imprimir"));
+    EXPECT_EQ(dialog.Edit->maxLength(), 40);
+    EXPECT_NE(dialog.findChild<QLabel*>()->text().indexOf(QStringLiteral("Nombre del empleado:")), -1);
+    QStringList texts;
+    QPushButton* defaultButton = nullptr;
+    for (auto* button : dialog.findChildren<QPushButton*>()) {
+        texts << button->text();
+        if (button->isDefault()) defaultButton = button;
+    }
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
+    ASSERT_NE(defaultButton, nullptr);
+    EXPECT_EQ(defaultButton->text(), QStringLiteral("OK"));
+}
+
+TEST(QtDialogsTest, FileDialogsTakeTheirSettings) {
+    QTemporaryDir folder;
+    const FileDialogSettings save{QStringLiteral("orv"), QStringLiteral("Archivos del Programa de Orvo|*.orv"),
+                                  folder.path(), true, true};
+    const FileDialogSettings open{QStringLiteral("orv"), QStringLiteral("Archivos del Pograma de Orvo|*.orv"),
+                                  folder.path(), false, true};
+    SettingsFileDialog saveDialog(save, true);
+    SettingsFileDialog openDialog(open, false);
+    EXPECT_EQ(saveDialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(openDialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(saveDialog.fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(openDialog.fileMode(), QFileDialog::ExistingFile) << "open refuses a missing file";
+    EXPECT_FALSE(saveDialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(saveDialog.nameFilters(), QStringList{QStringLiteral("Archivos del Programa de Orvo (*.orv)")});
+    EXPECT_EQ(openDialog.nameFilters(), QStringList{QStringLiteral("Archivos del Pograma de Orvo (*.orv)")});
+    for (QFileDialog* dialog : {static_cast<QFileDialog*>(&saveDialog), static_cast<QFileDialog*>(&openDialog)}) {
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("orv"));
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder.path()).absolutePath());
+    }
+    // A name typed without extension gets "orv".
+    saveDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("personal"));
+    saveDialog.accept();
+    EXPECT_EQ(saveDialog.result(), QDialog::Accepted);
+    EXPECT_EQ(saveDialog.selectedFiles(), QStringList{folder.path() + QStringLiteral("/personal.orv")});
+}
+
+TEST(QtDialogsTest, NameFiltersTranslateEveryPair) {
+    EXPECT_EQ(QtDialogs::NameFilters(QStringLiteral("Texto|*.txt;*.lst|Todo|*.*")),
+              (QStringList{QStringLiteral("Texto (*.txt *.lst)"), QStringLiteral("Todo (*.*)")}));
+}
+
+TEST(QtDialogsTest, AboutBoxShowsTheTextsTheIconAndOk) {
+    QWidget owner;
+    const QIcon icon(QStringLiteral(":/images/globe.png"));
+    auto box = QtDialogs::MakeAbout(&owner, QStringLiteral("Programa para Control de Empleados"),
+                                    QStringLiteral("Hecho por nosotros"), icon);
+    EXPECT_EQ(box->parentWidget(), &owner);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("Programa para Control de Empleados")));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("Hecho por nosotros")));
+    EXPECT_EQ(box->iconPixmap().size(), QSize(32, 32));
+    EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("OK")});
+}
+
+}  // namespace
