@@ -1,9 +1,22 @@
 #include <QApplication>
+#include <QEvent>
+#include <cstdlib>
 #include "platform/Application.h"
 #include "platform/QtDialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+
+namespace {
+// For the start-up benchmark: with EMPLEADOS_EXIT_AFTER_FIRST_PAINT set, the
+// program ends as soon as the main window paints for the first time.
+class ExitOnFirstPaint : public QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) std::_Exit(0);
+        return false;
+    }
+};
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
@@ -16,7 +29,9 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/globe.png")));
 
     // The main window; its creation event prepares the scratch file.
+    ExitOnFirstPaint exitOnFirstPaint;
     TForm1 form1(application);
+    if (std::getenv("EMPLEADOS_EXIT_AFTER_FIRST_PAINT")) form1.installEventFilter(&exitOnFirstPaint);
     // The splash, shown at once and on top; the main window keeps it so the
     // file menu can close it.
     auto* form2 = new TForm2(&form1);
