@@ -24,7 +24,9 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     TApplication application(dialogs);
     application.Title = QStringLiteral("Programa de Orvandel");
-    // Window captions stay exactly as the program sets them.
+    // The title names the program to the desktop (task bar grouping); window
+    // captions stay exactly as the program sets them.
+    QApplication::setApplicationName(application.Title);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/globe.png")));
 
