@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -221,7 +223,18 @@ bool QtDialogs::ChooseFont(FontChoice& choice) {
 }
 
 bool QtDialogs::SetUpPrinter(QPrinter& printer) {
+    // Without any printer the dialog offers only the PDF file; start it on a
+    // file name rather than on a bare folder.
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(QDir::homePath() + QStringLiteral("/Empleados.pdf"));
     QPrintDialog dialog(&printer, Owner());
+    // The printer, its properties and the copies; no page range or selection.
+    // "Print to File (PDF)" stays in the list of printers, so a machine
+    // without any printer can still print.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                      QAbstractPrintDialog::PrintCollateCopies);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    // The printer takes the dialog's settings only when it is confirmed.
     return dialog.exec() == QDialog::Accepted;
 }
 
