@@ -1,6 +1,7 @@
 // The print commands with scripted dialogs; what they print goes to a
 // fixed-metric canvas, so the document begun (or not) can be seen.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -153,6 +154,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintOneConfirmation,
                                            ConfirmCase{"TitleBarClose", ModalResult::Closed, true},
                                            ConfirmCase{"YesThenCancelInPrintDialog", ModalResult::Yes, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintCommandsTest, AFileThatCannotBeReopenedStopsBothCommandsBeforeAnyDialog) {
+    const QString path = WriteDataFile("datos.orv", {Record("Ana")});
+    OpenDataFile(path);
+    QFile::remove(path);
+    application.Guard([this] { form->Button8Click(); });
+    application.Guard([this] { form->Button9Click(); });
+    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::MessageBox, Kind::MessageBox}));
+    EXPECT_EQ(dialogs.Messages(), (std::vector<QString>{"File not found.", "File not found."}));
+    EXPECT_EQ(log.documents, 0);
+}
 
 TEST_F(PrintCommandsTest, PrintAllOnAnEmptyFileShowsOnlyTheNotice) {
     Open({});
