@@ -7,6 +7,7 @@
 //   bench_commands delete FILE REPS            "Borrar Empleado" of the first record
 //   bench_commands browse FILE PRESSES         time per press of ">"
 //   bench_commands print  FILE PDF REPS        "Imprimir todos los Empleados"
+//   bench_commands lines  FILE TEXT            the listing's lines as Latin-1 text (the peer's input)
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -20,10 +21,12 @@
 #include <string>
 #include <vector>
 #include "BenchDialogs.h"
+#include "data/ProgramState.h"
 #include "data/Real48.h"
 #include "data/TEmpleado.h"
 #include "platform/Application.h"
 #include "platform/SpeedButton.h"
+#include "print/PaySheet.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
 
@@ -191,6 +194,17 @@ int main(int argc, char** argv) {
         }
         Report(Median(times));
         return 0;
+    }
+    if (command == "lines" && args.size() == 3) {
+        // The same document the print command sends to the printer, one
+        // line of text each in Latin-1 (enscript's input encoding), for the peer.
+        ProgramState state;
+        state.Archivo.Bind(args[1]);
+        state.Archivo.Reopen();
+        std::ofstream out(args[2], std::ios::binary | std::ios::trunc);
+        WriteListing(state, [&out](const QString& line) { out << line.toLatin1().toStdString() << '\n'; });
+        state.Archivo.Close();
+        return out.good() ? 0 : 1;
     }
     Fail("unknown command " + command);
 }

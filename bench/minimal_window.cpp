@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     client->setFixedSize(458, 457);
     window.setCentralWidget(client);
     ExitOnPaint exitOnPaint;
-    if (std::getenv("EMPLEADOS_EXIT_AFTER_FIRST_PAINT")) client->installEventFilter(&exitOnPaint);
+    if (std::getenv("EMPLEADOS_EXIT_AFTER_FIRST_PAINT")) window.installEventFilter(&exitOnPaint);
     window.show();
     return app.exec();
 }

@@ -1,6 +1,8 @@
 #include "data/RecordFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -90,20 +92,25 @@ TRecordFile::~TRecordFile()
 {
     // The program ends for this file: the system closes what it still holds.
     FileSystem& fs = CurrentFileSystem();
-    if (state_ == State::Open)
+    if (state_ == State::Open) {
+        Release();
         fs.Close(fd_);
+    }
     for (int fd : dropped_)
         fs.Close(fd);
 }
 
 void TRecordFile::Bind(const std::string& name)
 {
-    if (state_ == State::Open)
+    if (state_ == State::Open) {
+        Release();               // binding never fails: the writes go out as they can
         dropped_.push_back(fd_); // stays open, and locked, until the end
+    }
     fd_ = -1;
     name_ = name.substr(0, MaxNameLength);
     state_ = State::Closed;
     position_ = 0;
+    ForgetBuffers();
 }
 
 void TRecordFile::RequireOpen(int codeIfNot)
@@ -112,17 +119,47 @@ void TRecordFile::RequireOpen(int codeIfNot)
         Fail(codeIfNot);
 }
 
+void TRecordFile::ForgetBuffers()
+{
+    size_ = -1;
+    readLength_ = 0;
+    nextFill_ = 0;
+    writeLength_ = 0;
+    lastWriteEnd_ = -1;
+    reservedEnd_ = 0;
+    reserveRefused_ = false;
+}
+
+int TRecordFile::Release()
+{
+    int code = 0;
+    try {
+        FlushWrites();
+    } catch (const EInOutError& e) {
+        code = e.ErrorCode;
+    }
+    if (reservedEnd_ > 0 && size_ >= 0 && reservedEnd_ > size_)
+        CurrentFileSystem().ReleaseReserve(fd_, static_cast<off_t>(size_));
+    ForgetBuffers();
+    return code;
+}
+
 void TRecordFile::OpenFile(int extraFlags)
 {
     if (state_ == State::Unbound)
         Fail(NotBound);
     FileSystem& fs = CurrentFileSystem();
+    position_ = 0;
     if (state_ == State::Open) {
+        const int code = Release();
         fs.Close(fd_);
         fd_ = -1;
         state_ = State::Closed;
+        // The records still waiting could not be written: that is the failure.
+        if (code != 0)
+            Fail(code);
     }
-    position_ = 0;
+    ForgetBuffers();
 
     // Never O_TRUNC here: a file another holder has locked must not be cut.
     const int fd = fs.Open(name_.c_str(), O_RDWR | O_CLOEXEC | extraFlags, 0666);
@@ -145,6 +182,7 @@ void TRecordFile::OpenFile(int extraFlags)
             fs.Close(fd);
             Fail(CodeFor(error));
         }
+        size_ = 0;
     }
     fd_ = fd;
     state_ = State::Open;
@@ -154,12 +192,17 @@ void TRecordFile::Reopen() { OpenFile(0); }
 
 void TRecordFile::CreateAnew() { OpenFile(O_CREAT); }
 
+// We hold the whole-file lock, so the size only changes by what we do: it is
+// asked of the system once per open and then kept up to date.
 std::int64_t TRecordFile::FileSize()
 {
-    struct stat info {};
-    if (CurrentFileSystem().FStat(fd_, &info) != 0)
-        Fail(CodeFor(errno));
-    return info.st_size;
+    if (size_ < 0) {
+        struct stat info {};
+        if (CurrentFileSystem().FStat(fd_, &info) != 0)
+            Fail(CodeFor(errno));
+        size_ = info.st_size;
+    }
+    return size_;
 }
 
 std::int32_t TRecordFile::RecordCount()
@@ -185,53 +228,177 @@ void TRecordFile::Seek(std::int32_t record)
     position_ = offset;
 }
 
+namespace {
+constexpr std::size_t FirstFill = 4096;          // a lone record read (browsing) stays cheap
+constexpr std::size_t ReadBufferSize = 128 * 1024;
+constexpr std::size_t WriteBufferSize = 256 * 1024;
+} // namespace
+
+// Reads ahead from the position. Each fill starts exactly at the record to
+// be read, so a failing read surfaces at that record, and a short count
+// (the end of the file, or an error part-way) leaves the later bytes to the
+// next fill, which starts at them.
+void TRecordFile::FillReadBuffer()
+{
+    FlushWrites(); // what the file must show first
+    // Going on forward from within the buffer, or right after it, is a scan.
+    const bool inOrder = readLength_ > 0 && position_ > readStart_ &&
+                         position_ <= readStart_ + static_cast<std::int64_t>(readLength_);
+    nextFill_ = inOrder ? std::min(ReadBufferSize, std::max(FirstFill, nextFill_ * 2)) : FirstFill;
+    if (readBuffer_.size() < nextFill_)
+        readBuffer_.resize(ReadBufferSize);
+    readLength_ = 0;
+    const ssize_t got = CurrentFileSystem().PRead(fd_, readBuffer_.data(), nextFill_, static_cast<off_t>(position_));
+    if (got < 0)
+        Fail(CodeFor(errno));
+    readStart_ = position_;
+    readLength_ = static_cast<std::size_t>(got);
+}
+
 void TRecordFile::ReadRecord(TEmpleado& into)
 {
     RequireOpen(NotOpen);
-    const ssize_t got = CurrentFileSystem().PRead(fd_, reinterpret_cast<char*>(&into), RecordSize,
-                                                  static_cast<off_t>(position_));
-    if (got < 0)
-        Fail(CodeFor(errno));
+    lastWriteEnd_ = -1;
+    const std::int64_t readEnd = readStart_ + static_cast<std::int64_t>(readLength_);
+    if (position_ < readStart_ || position_ + static_cast<std::int64_t>(RecordSize) > readEnd)
+        FillReadBuffer();
+    const std::int64_t available = readStart_ + static_cast<std::int64_t>(readLength_) - position_;
+    const std::size_t got = static_cast<std::size_t>(std::clamp<std::int64_t>(available, 0, RecordSize));
+    std::memcpy(reinterpret_cast<char*>(&into), readBuffer_.data() + (position_ - readStart_), got);
     // The bytes read stay in the buffer even when the record is incomplete.
-    position_ += got;
-    if (static_cast<std::size_t>(got) < RecordSize)
+    position_ += static_cast<std::int64_t>(got);
+    if (got < RecordSize)
         Fail(ReadBeyondEnd);
+}
+
+// Keeps the read-ahead equal to the file under a record just written.
+void TRecordFile::PatchReadBuffer(const TEmpleado& from)
+{
+    const std::int64_t from0 = std::max(position_, readStart_);
+    const std::int64_t to = std::min(position_ + static_cast<std::int64_t>(RecordSize),
+                                     readStart_ + static_cast<std::int64_t>(readLength_));
+    if (from0 < to)
+        std::memcpy(readBuffer_.data() + (from0 - readStart_),
+                    reinterpret_cast<const char*>(&from) + (from0 - position_), static_cast<std::size_t>(to - from0));
+}
+
+// Writes what waits in the write buffer. On failure the file keeps whole
+// records only: a part written past the old end is cut off again.
+void TRecordFile::FlushWrites()
+{
+    if (writeLength_ == 0)
+        return;
+    FileSystem& fs = CurrentFileSystem();
+    const std::size_t length = writeLength_;
+    writeLength_ = 0;
+    const ssize_t wrote = fs.PWrite(fd_, writeBuffer_.data(), length, static_cast<off_t>(writeStart_));
+    if (wrote >= 0 && static_cast<std::size_t>(wrote) == length)
+        return;
+    const int code = wrote < 0 ? CodeFor(errno) : DiskFull;
+    if (writeStart_ + static_cast<std::int64_t>(length) > sizeBeforeWrites_)
+        fs.FTruncate(fd_, static_cast<off_t>(sizeBeforeWrites_));
+    // What reached the file is no longer known for sure: ask again.
+    size_ = -1;
+    readLength_ = 0;
+    lastWriteEnd_ = -1;
+    Fail(code);
+}
+
+// A run of writes goes on: reserve the space of a full write buffer from
+// here, so that writing it later cannot find the disk full.
+bool TRecordFile::StartWriteRun()
+{
+    if (reserveRefused_)
+        return false;
+    const std::int64_t end = position_ + static_cast<std::int64_t>(WriteBufferSize);
+    if (end > reservedEnd_) {
+        if (CurrentFileSystem().Reserve(fd_, static_cast<off_t>(position_), static_cast<off_t>(WriteBufferSize)) != 0) {
+            reserveRefused_ = true; // full, or no such call here: every write goes straight out
+            return false;
+        }
+        reservedEnd_ = end;
+    }
+    if (writeBuffer_.size() < WriteBufferSize)
+        writeBuffer_.resize(WriteBufferSize);
+    writeStart_ = position_;
+    sizeBeforeWrites_ = size_;
+    return true;
+}
+
+void TRecordFile::WriteThrough(const TEmpleado& from, std::int64_t sizeBefore)
+{
+    FileSystem& fs = CurrentFileSystem();
+    const ssize_t wrote = fs.PWrite(fd_, reinterpret_cast<const char*>(&from), RecordSize,
+                                    static_cast<off_t>(position_));
+    if (wrote >= 0 && static_cast<std::size_t>(wrote) == RecordSize)
+        return;
+    const int code = wrote < 0 ? CodeFor(errno) : DiskFull;
+    // A part of a record at the end would make every later read of the file
+    // fail: cut the file back to what it was. The position stays put.
+    if (position_ + static_cast<std::int64_t>(RecordSize) > sizeBefore &&
+        fs.FTruncate(fd_, static_cast<off_t>(sizeBefore)) != 0)
+        size_ = -1;
+    readLength_ = 0; // a part of it may have changed
+    lastWriteEnd_ = -1;
+    Fail(code);
 }
 
 void TRecordFile::WriteRecord(const TEmpleado& from)
 {
     RequireOpen(AccessDenied);
-    FileSystem& fs = CurrentFileSystem();
     const std::int64_t sizeBefore = FileSize();
-    const ssize_t wrote = fs.PWrite(fd_, reinterpret_cast<const char*>(&from), RecordSize,
-                                    static_cast<off_t>(position_));
-    if (wrote >= 0 && static_cast<std::size_t>(wrote) == RecordSize) {
-        position_ += RecordSize;
-        return;
+    const std::int64_t end = position_ + static_cast<std::int64_t>(RecordSize);
+    const bool continuesBuffer = writeLength_ > 0 &&
+                                 position_ == writeStart_ + static_cast<std::int64_t>(writeLength_) &&
+                                 writeLength_ + RecordSize <= WriteBufferSize;
+    if (!continuesBuffer) {
+        const bool inRun = position_ == lastWriteEnd_;
+        FlushWrites(); // a full buffer, or a write elsewhere: what waits goes first
+        if (!inRun || !StartWriteRun()) {
+            WriteThrough(from, sizeBefore);
+            PatchReadBuffer(from);
+            size_ = std::max(sizeBefore, end);
+            position_ = end;
+            lastWriteEnd_ = end;
+            return;
+        }
     }
-    const int code = wrote < 0 ? CodeFor(errno) : DiskFull;
-    // A part of a record at the end would make every later read of the file
-    // fail: cut the file back to what it was. The position stays put.
-    if (position_ + static_cast<std::int64_t>(RecordSize) > sizeBefore)
-        fs.FTruncate(fd_, static_cast<off_t>(sizeBefore));
-    Fail(code);
+    std::memcpy(writeBuffer_.data() + writeLength_, &from, RecordSize);
+    writeLength_ += RecordSize;
+    PatchReadBuffer(from);
+    size_ = std::max(sizeBefore, end);
+    position_ = end;
+    lastWriteEnd_ = end;
 }
 
 void TRecordFile::Truncate()
 {
     RequireOpen(NotOpen);
-    if (CurrentFileSystem().FTruncate(fd_, static_cast<off_t>(position_)) != 0)
+    FlushWrites();
+    lastWriteEnd_ = -1;
+    if (CurrentFileSystem().FTruncate(fd_, static_cast<off_t>(position_)) != 0) {
+        size_ = -1;
         Fail(CodeFor(errno));
+    }
+    size_ = position_;
+    reservedEnd_ = 0; // cutting the file freed what was reserved past its end
+    if (readStart_ + static_cast<std::int64_t>(readLength_) > position_)
+        readLength_ = static_cast<std::size_t>(std::max<std::int64_t>(0, position_ - readStart_));
 }
 
 void TRecordFile::Close()
 {
     RequireOpen(NotOpen);
+    const int flushCode = Release();
     const int fd = fd_;
     fd_ = -1;
     state_ = State::Closed; // closed even when the system reports a failure
-    if (CurrentFileSystem().Close(fd) != 0)
-        Fail(CodeFor(errno));
+    const bool closed = CurrentFileSystem().Close(fd) == 0;
+    const int closeError = errno;
+    if (flushCode != 0)
+        Fail(flushCode);
+    if (!closed)
+        Fail(CodeFor(closeError));
 }
 
 void TRecordFile::Erase()
@@ -260,6 +427,12 @@ void TRecordFile::Erase()
 void TRecordFile::Sync()
 {
     RequireOpen(NotOpen);
+    FlushWrites();
+    lastWriteEnd_ = -1;
+    if (reservedEnd_ > 0 && size_ >= 0 && reservedEnd_ > size_) {
+        CurrentFileSystem().ReleaseReserve(fd_, static_cast<off_t>(size_));
+        reservedEnd_ = 0;
+    }
     if (CurrentFileSystem().FSync(fd_) != 0)
         Fail(CodeFor(errno));
 }
@@ -268,6 +441,10 @@ void TRecordFile::RenameTo(const std::string& newName)
 {
     if (state_ == State::Unbound)
         Fail(NotBound);
+    if (state_ == State::Open) {
+        FlushWrites(); // the new name shows every record written
+        lastWriteEnd_ = -1;
+    }
     const std::string target = newName.substr(0, MaxNameLength);
     if (CurrentFileSystem().Rename(name_.c_str(), target.c_str()) != 0)
         Fail(CodeForPath(errno, target));

@@ -12,6 +12,20 @@
 // While open, the file carries an open-file-description lock, so a second
 // open of it (here or in another instance) fails with 32 and erasing it
 // fails with 32; plain readers such as cat are not blocked.
+//
+// Speed without a visible difference. While open (and so locked), the file
+// keeps its size in memory and reads ahead into a buffer that writes and
+// truncation keep exact, so a scan costs one system call per many records.
+// The first write after a reopen, a seek elsewhere or any other kind of
+// operation goes straight to the file; the records a run of writes adds
+// after it wait in a write buffer, in disk space reserved beforehand, until
+// the buffer is full or the file is read past its buffer, truncated, synced,
+// renamed, reopened or closed. A disk that fills up therefore still fails
+// the very write that does not fit, with "Disk full": when the space cannot
+// be reserved, that write goes straight to the file. Every buffer is dropped
+// on close and reopen, so nothing is kept from one command to the next. A
+// command that writes a run of records and leaves the file open must end
+// with one of the operations above (the deletion reopens its files).
 class TRecordFile {
 public:
     enum class State { Unbound, Closed, Open };
@@ -46,9 +60,36 @@ private:
     void RequireOpen(int codeIfNot);
     void OpenFile(int extraFlags);  // reopen and create anew
     std::int64_t FileSize();
+    // Ends the use of the handle: writes what waits, frees spare reserved
+    // space and forgets every buffer. Returns the code of a failed write, or 0.
+    int Release();
+    void ForgetBuffers();
+    void FlushWrites();             // throws the code of a failed write
+    void FillReadBuffer();          // reads ahead from the position
+    void WriteThrough(const TEmpleado& from, std::int64_t sizeBefore);
+    bool StartWriteRun();           // reserves the space of a write buffer
+    void PatchReadBuffer(const TEmpleado& from);
+
     std::string name_;
     State state_ = State::Unbound;
     int fd_ = -1;
     std::int64_t position_ = 0;
     std::vector<int> dropped_;      // handles dropped by Bind, closed at the end
+
+    // What the file holds, including the writes still in the write buffer;
+    // -1 until first needed after an open.
+    std::int64_t size_ = -1;
+    // Read-ahead: bytes [readStart_, readStart_ + readLength_) of the file.
+    std::vector<char> readBuffer_;
+    std::int64_t readStart_ = 0;
+    std::size_t readLength_ = 0;
+    std::size_t nextFill_ = 0;      // grows while the reads go on in order
+    // Write-behind: records for [writeStart_, writeStart_ + writeLength_).
+    std::vector<char> writeBuffer_;
+    std::int64_t writeStart_ = 0;
+    std::size_t writeLength_ = 0;
+    std::int64_t sizeBeforeWrites_ = 0;  // the file's size when they began
+    std::int64_t lastWriteEnd_ = -1;     // where the last write ended, while a run goes on
+    std::int64_t reservedEnd_ = 0;       // end of the space reserved for the write buffer
+    bool reserveRefused_ = false;        // the file system gave no reservation
 };

@@ -22,6 +22,11 @@ int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 int FileSystem::FSync(int fd) { return ::fsync(fd); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileSystem::Reserve(int fd, off_t offset, off_t length)
+{
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
+}
+int FileSystem::ReleaseReserve(int fd, off_t size) { return ::ftruncate(fd, size); }
 
 namespace {
 FileSystem& RealFileSystem()

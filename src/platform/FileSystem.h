@@ -22,6 +22,14 @@ public:
     virtual int FSync(int fd);
     // rename(2): replaces a file of the new name in one step.
     virtual int Rename(const char* from, const char* to);
+    // Space hints. Reserve allocates disk blocks for [offset, offset + length)
+    // without changing the file's size (fallocate FALLOC_FL_KEEP_SIZE), so
+    // that later writes into that range cannot run out of space;
+    // ReleaseReserve frees the blocks reserved past `size`, the file's size
+    // (an ftruncate to the same size). A failure of either only means the
+    // caller does without the reservation: it never fails an operation.
+    virtual int Reserve(int fd, off_t offset, off_t length);
+    virtual int ReleaseReserve(int fd, off_t size);
 };
 
 // The file system in use: the real one unless a test installed another.
@@ -41,6 +49,8 @@ private:
 // The real file system, except that the n-th call (counting from 1, over all
 // kinds of call, once armed) fails with the chosen errno. Counts every call,
 // so a test can first run an operation to learn how many calls it makes.
+// The space hints are neither counted nor failed: their failure never
+// reaches the user (a test of that path overrides them itself).
 class FailingFileSystem : public FileSystem {
 public:
     void FailAt(long call, int error) { failAt_ = call; error_ = error; calls_ = 0; partialBytes_ = 0; }

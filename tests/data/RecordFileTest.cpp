@@ -143,10 +143,11 @@ TEST_F(RecordFileTest, WritesAndReadsRecordsByNumber)
         file.Seek(file.RecordCount());
         file.WriteRecord(Numbered(i));
     }
-    EXPECT_EQ(SizeOf(Path("datos.orv")), 3 * 318);
+    EXPECT_EQ(file.RecordCount(), 3);
     file.Seek(1);
     file.WriteRecord(Numbered(7)); // in place
     file.Reopen();
+    EXPECT_EQ(SizeOf(Path("datos.orv")), 3 * 318);
     EXPECT_EQ(file.RecordCount(), 3);
     TEmpleado buffer;
     for (int expected : {0, 7, 2}) {
