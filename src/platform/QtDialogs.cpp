@@ -12,6 +12,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QPainter>
+#include "platform/Windows1252Edit.h"
 
 namespace {
 
@@ -54,7 +58,8 @@ InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, in
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(prompt, this);
-    Edit = new QLineEdit(this);
+    // Names are stored in Windows-1252: the box takes only what it can hold.
+    Edit = new Windows1252Edit(this);
     if (maxLength > 0) Edit->setMaxLength(maxLength);
     label->setBuddy(Edit);
     auto* buttons = new QDialogButtonBox(this);
@@ -214,11 +219,64 @@ std::optional<QString> QtDialogs::OpenFile(const FileDialogSettings& settings) {
     return dialog.selectedFiles().first();
 }
 
+const std::vector<std::pair<QString, QColor>>& FontColourDialog::Colours() {
+    // The sixteen colours the old font dialog offered.
+    static const std::vector<std::pair<QString, QColor>> colours = {
+        {QStringLiteral("Negro"), QColor(0, 0, 0)},         {QStringLiteral("Granate"), QColor(128, 0, 0)},
+        {QStringLiteral("Verde"), QColor(0, 128, 0)},       {QStringLiteral("Aceituna"), QColor(128, 128, 0)},
+        {QStringLiteral("Azul marino"), QColor(0, 0, 128)}, {QStringLiteral("Púrpura"), QColor(128, 0, 128)},
+        {QStringLiteral("Verde azulado"), QColor(0, 128, 128)}, {QStringLiteral("Gris"), QColor(128, 128, 128)},
+        {QStringLiteral("Plateado"), QColor(192, 192, 192)}, {QStringLiteral("Rojo"), QColor(255, 0, 0)},
+        {QStringLiteral("Verde lima"), QColor(0, 255, 0)},  {QStringLiteral("Amarillo"), QColor(255, 255, 0)},
+        {QStringLiteral("Azul"), QColor(0, 0, 255)},        {QStringLiteral("Fucsia"), QColor(255, 0, 255)},
+        {QStringLiteral("Aguamarina"), QColor(0, 255, 255)}, {QStringLiteral("Blanco"), QColor(255, 255, 255)},
+    };
+    return colours;
+}
+
+FontColourDialog::FontColourDialog(const FontChoice& choice, QWidget* owner)
+    : QFontDialog(choice.Font, owner) {
+    setOption(QFontDialog::DontUseNativeDialog);
+    // Qt's font dialog offers underline and strikeout; the colour is added
+    // as one more row of its grid, above the buttons.
+    Colour = new QComboBox(this);
+    Colour->setObjectName(QStringLiteral("colour"));
+    int selected = -1;
+    for (const auto& [name, colour] : Colours()) {
+        QPixmap swatch(16, 12);
+        swatch.fill(colour);
+        QPainter(&swatch).drawRect(0, 0, 15, 11);
+        Colour->addItem(QIcon(swatch), name, colour);
+        if (colour.rgb() == choice.Color.rgb()) selected = Colour->count() - 1;
+    }
+    if (selected < 0) {   // a colour of its own, such as the window-text colour
+        QPixmap swatch(16, 12);
+        swatch.fill(choice.Color);
+        Colour->addItem(QIcon(swatch), choice.Color.name(), choice.Color);
+        selected = Colour->count() - 1;
+    }
+    Colour->setCurrentIndex(selected);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        auto* label = new QLabel(QStringLiteral("&Color:"), this);
+        label->setBuddy(Colour);
+        const int row = grid->rowCount();
+        // Keep the buttons last: move them below the new row.
+        QWidget* buttons = findChild<QDialogButtonBox*>();
+        if (buttons) grid->removeWidget(buttons);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(Colour, row + 1, 0);
+        if (buttons) grid->addWidget(buttons, row + 2, 0, 1, grid->columnCount());
+    }
+}
+
+FontChoice FontColourDialog::Choice() const {
+    return {currentFont(), Colour->currentData().value<QColor>()};
+}
+
 bool QtDialogs::ChooseFont(FontChoice& choice) {
-    QFontDialog dialog(choice.Font, Owner());
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    FontColourDialog dialog(choice, Owner());
     if (dialog.exec() != QDialog::Accepted) return false;
-    choice.Font = dialog.selectedFont();
+    choice = dialog.Choice();
     return true;
 }
 

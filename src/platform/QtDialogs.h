@@ -1,10 +1,14 @@
 #pragma once
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <utility>
+#include <vector>
 #include <QMessageBox>
 #include <memory>
 #include "platform/Dialogs.h"
 
+class QComboBox;
 class QLineEdit;
 
 // A message box that behaves as Windows' own: a box without a Cancel button
@@ -29,6 +33,16 @@ class InputBoxDialog : public QDialog {
 public:
     InputBoxDialog(const QString& caption, const QString& prompt, int maxLength);
     QLineEdit* Edit = nullptr;
+};
+
+// The font dialog with the colour choice the old dialog's effects offered.
+class FontColourDialog : public QFontDialog {
+    Q_OBJECT
+public:
+    FontColourDialog(const FontChoice& choice, QWidget* owner);
+    FontChoice Choice() const;
+    static const std::vector<std::pair<QString, QColor>>& Colours();
+    QComboBox* Colour = nullptr;
 };
 
 // The file dialog with the settings of the old program's dialogs: it refuses

@@ -10,7 +10,7 @@
 #include "platform/SpeedButton.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
-#include "ui/Windows1252Edit.h"
+#include "platform/Windows1252Edit.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The real dialogs, built and answered without running them.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,6 +151,31 @@ TEST(QtDialogsTest, AboutBoxShowsTheTextsTheIconAndOk) {
     EXPECT_TRUE(box->text().contains(QStringLiteral("Hecho por nosotros")));
     EXPECT_EQ(box->iconPixmap().size(), QSize(32, 32));
     EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("OK")});
+}
+
+TEST(QtDialogsTest, FontDialogOffersTheColourAndKeepsTheChoice) {
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPointSize(12);
+    font.setBold(true);
+    FontColourDialog dialog(FontChoice{font, QColor(255, 0, 0)}, nullptr);
+    EXPECT_EQ(dialog.Colour->currentText(), QStringLiteral("Rojo"));
+    EXPECT_EQ(dialog.Colour->count(), 16);
+    dialog.Colour->setCurrentIndex(dialog.Colour->findText(QStringLiteral("Azul")));
+    const FontChoice chosen = dialog.Choice();
+    EXPECT_EQ(chosen.Color, QColor(0, 0, 255));
+    EXPECT_EQ(chosen.Font.pointSize(), 12);
+    EXPECT_TRUE(chosen.Font.bold());
+
+    // A colour that is none of the sixteen (the window-text colour) is kept as it is.
+    FontColourDialog own(FontChoice{font, QColor(10, 20, 30)}, nullptr);
+    EXPECT_EQ(own.Colour->count(), 17);
+    EXPECT_EQ(own.Choice().Color, QColor(10, 20, 30));
+}
+
+TEST(QtDialogsTest, InputBoxDropsWhatWindows1252CannotHold) {
+    InputBoxDialog dialog(QStringLiteral("Imprimir Empleado"), QStringLiteral("Introduce Nombre"), 255);
+    dialog.Edit->insert(QStringLiteral("José Ωmega €"));
+    EXPECT_EQ(dialog.Edit->text(), QStringLiteral("José mega €"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
-#include "ui/Windows1252Edit.h"
+#include "platform/Windows1252Edit.h"
 
 namespace {
 

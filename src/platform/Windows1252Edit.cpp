@@ -1,4 +1,4 @@
-#include "ui/Windows1252Edit.h"
+#include "platform/Windows1252Edit.h"
 #include "platform/Windows1252.h"
 
 Windows1252Edit::Windows1252Edit(QWidget* parent) : QLineEdit(parent) {
