@@ -143,28 +143,31 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "delete" && args.size() == 3) {
+        // Each run deletes from a fresh copy, so the data file itself is never
+        // changed, even by a run that stops half-way.
         const int reps = std::stoi(args[2]);
-        const QString pristine = file + QStringLiteral(".pristine");
-        QFile::remove(pristine);
-        if (!QFile::copy(file, pristine)) Fail("cannot copy the data file");
+        const QString work = file + QStringLiteral(".work");
+        TEmpleado first;
+        {
+            std::ifstream in(args[1], std::ios::binary);
+            in.read(reinterpret_cast<char*>(&first), sizeof first);
+        }
         std::vector<double> times;
         for (int r = 0; r <= reps; ++r) {
-            QFile::remove(file);
-            QFile::copy(pristine, file);
-            Program p(file);
-            p.Press(p.form.SpeedButton6);
-            TEmpleado first;
+            QFile::remove(work);
+            if (!QFile::copy(file, work)) Fail("cannot copy the data file");
+            const qint64 sizeBefore = QFile(work).size();
             {
-                std::ifstream in(args[1], std::ios::binary);
-                in.read(reinterpret_cast<char*>(&first), sizeof first);
+                Program p(work);
+                p.Press(p.form.SpeedButton6);
+                p.form.Edit1->setText(QString::fromStdString(first.Nombre.Text()));
+                const double t = Seconds([&] { p.form.Button1->click(); });
+                p.CheckNoNotice("delete");
+                if (r > 0) times.push_back(t);
             }
-            p.form.Edit1->setText(QString::fromStdString(first.Nombre.Text()));
-            const double t = Seconds([&] { p.form.Button1->click(); });
-            p.CheckNoNotice("delete");
-            if (r > 0) times.push_back(t);
+            if (QFile(work).size() != sizeBefore - static_cast<qint64>(sizeof first)) Fail("delete removed no record");
         }
-        QFile::remove(file);
-        QFile::rename(pristine, file);
+        QFile::remove(work);
         Report(Median(times));
         return 0;
     }
