@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QPainter>
 #include "platform/Windows1252Edit.h"
@@ -220,23 +222,29 @@ std::optional<QString> QtDialogs::OpenFile(const FileDialogSettings& settings) {
 }
 
 const std::vector<std::pair<QString, QColor>>& FontColourDialog::Colours() {
-    // The sixteen colours the old font dialog offered.
+    // The sixteen colours the old font dialog offered, named in the
+    // language of the rest of the dialog.
     static const std::vector<std::pair<QString, QColor>> colours = {
-        {QStringLiteral("Negro"), QColor(0, 0, 0)},         {QStringLiteral("Granate"), QColor(128, 0, 0)},
-        {QStringLiteral("Verde"), QColor(0, 128, 0)},       {QStringLiteral("Aceituna"), QColor(128, 128, 0)},
-        {QStringLiteral("Azul marino"), QColor(0, 0, 128)}, {QStringLiteral("Púrpura"), QColor(128, 0, 128)},
-        {QStringLiteral("Verde azulado"), QColor(0, 128, 128)}, {QStringLiteral("Gris"), QColor(128, 128, 128)},
-        {QStringLiteral("Plateado"), QColor(192, 192, 192)}, {QStringLiteral("Rojo"), QColor(255, 0, 0)},
-        {QStringLiteral("Verde lima"), QColor(0, 255, 0)},  {QStringLiteral("Amarillo"), QColor(255, 255, 0)},
-        {QStringLiteral("Azul"), QColor(0, 0, 255)},        {QStringLiteral("Fucsia"), QColor(255, 0, 255)},
-        {QStringLiteral("Aguamarina"), QColor(0, 255, 255)}, {QStringLiteral("Blanco"), QColor(255, 255, 255)},
+        {QStringLiteral("Black"), QColor(0, 0, 0)},         {QStringLiteral("Maroon"), QColor(128, 0, 0)},
+        {QStringLiteral("Green"), QColor(0, 128, 0)},       {QStringLiteral("Olive"), QColor(128, 128, 0)},
+        {QStringLiteral("Navy"), QColor(0, 0, 128)}, {QStringLiteral("Purple"), QColor(128, 0, 128)},
+        {QStringLiteral("Teal"), QColor(0, 128, 128)}, {QStringLiteral("Gray"), QColor(128, 128, 128)},
+        {QStringLiteral("Silver"), QColor(192, 192, 192)}, {QStringLiteral("Red"), QColor(255, 0, 0)},
+        {QStringLiteral("Lime"), QColor(0, 255, 0)},  {QStringLiteral("Yellow"), QColor(255, 255, 0)},
+        {QStringLiteral("Blue"), QColor(0, 0, 255)},        {QStringLiteral("Fuchsia"), QColor(255, 0, 255)},
+        {QStringLiteral("Aqua"), QColor(0, 255, 255)}, {QStringLiteral("White"), QColor(255, 255, 255)},
     };
     return colours;
 }
 
 FontColourDialog::FontColourDialog(const FontChoice& choice, QWidget* owner)
-    : QFontDialog(choice.Font, owner) {
+    : QFontDialog(owner) {
     setOption(QFontDialog::DontUseNativeDialog);
+    // Open on the face really used: "MS Sans Serif" is only a name that
+    // fontconfig substitutes, which the dialog's list does not hold.
+    QFont shown = choice.Font;
+    if (!QFontDatabase::families().contains(shown.family())) shown.setFamily(QFontInfo(shown).family());
+    setCurrentFont(shown);
     // Qt's font dialog offers underline and strikeout; the colour is added
     // as one more row of its grid, above the buttons.
     Colour = new QComboBox(this);

@@ -1,6 +1,8 @@
 // The real dialogs, built and answered without running them.
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -158,9 +160,9 @@ TEST(QtDialogsTest, FontDialogOffersTheColourAndKeepsTheChoice) {
     font.setPointSize(12);
     font.setBold(true);
     FontColourDialog dialog(FontChoice{font, QColor(255, 0, 0)}, nullptr);
-    EXPECT_EQ(dialog.Colour->currentText(), QStringLiteral("Rojo"));
+    EXPECT_EQ(dialog.Colour->currentText(), QStringLiteral("Red"));
     EXPECT_EQ(dialog.Colour->count(), 16);
-    dialog.Colour->setCurrentIndex(dialog.Colour->findText(QStringLiteral("Azul")));
+    dialog.Colour->setCurrentIndex(dialog.Colour->findText(QStringLiteral("Blue")));
     const FontChoice chosen = dialog.Choice();
     EXPECT_EQ(chosen.Color, QColor(0, 0, 255));
     EXPECT_EQ(chosen.Font.pointSize(), 12);
@@ -170,6 +172,14 @@ TEST(QtDialogsTest, FontDialogOffersTheColourAndKeepsTheChoice) {
     FontColourDialog own(FontChoice{font, QColor(10, 20, 30)}, nullptr);
     EXPECT_EQ(own.Colour->count(), 17);
     EXPECT_EQ(own.Choice().Color, QColor(10, 20, 30));
+
+    // The default printer font is a substituted name: the dialog opens on the real face.
+    QFont msSansSerif(QStringLiteral("MS Sans Serif"));
+    msSansSerif.setPointSize(8);
+    FontColourDialog initial(FontChoice{msSansSerif, Qt::black}, nullptr);
+    EXPECT_EQ(initial.currentFont().family(), QFontInfo(msSansSerif).family());
+    EXPECT_TRUE(QFontDatabase::families().contains(initial.currentFont().family()));
+    EXPECT_EQ(initial.currentFont().pointSize(), 8);
 }
 
 TEST(QtDialogsTest, InputBoxDropsWhatWindows1252CannotHold) {
