@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
                 Program p(work);
                 p.Press(p.form.SpeedButton6);
                 p.form.Edit1->setText(QString::fromStdString(first.Nombre.Text()));
+                // The copy just made is written out first, so that the
+                // deletion's own sync does not wait for it.
+                ::sync();
                 const double t = Seconds([&] { p.form.Button1->click(); });
                 p.CheckNoNotice("delete");
                 if (r > 0) times.push_back(t);
