@@ -10,7 +10,8 @@ bool ScanByName(TRecordFile& file, TEmpleado& buffer, const std::string& name,
         file.Seek(index);
         ++index;
         file.ReadRecord(buffer);
-        if (buffer.Nombre.Text() == name) {
+        // Compared in place: the scan reads every record of the file.
+        if (buffer.Nombre.View() == name) {
             found = true;
             onMatch(index - 1);
         }

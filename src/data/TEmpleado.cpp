@@ -10,9 +10,14 @@ void ShortString40::Store(std::string_view bytes)
     std::memcpy(Chars, bytes.data(), n);
 }
 
-std::string ShortString40::Text() const
+std::string_view ShortString40::View() const
 {
     // Files written by other programs may carry a length above 40.
     const std::size_t n = std::min<std::size_t>(Length, sizeof(Chars));
-    return std::string(reinterpret_cast<const char*>(Chars), n);
+    return std::string_view(reinterpret_cast<const char*>(Chars), n);
+}
+
+std::string ShortString40::Text() const
+{
+    return std::string(View());
 }

@@ -16,6 +16,8 @@ struct ShortString40 {
     // A length byte above 40 (from a file written by something else) reads
     // as the first 40 characters.
     std::string Text() const;
+    // The same characters, without a copy (valid while the field lives).
+    std::string_view View() const;
 };
 static_assert(sizeof(ShortString40) == 41);
 
