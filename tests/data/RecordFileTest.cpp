@@ -14,20 +14,10 @@
 
 #include "data/Errors.h"
 #include "data/RecordFile.h"
+#include "RecordFileTestSupport.h"
 #include "platform/FileSystem.h"
 
 namespace {
-
-// The code of the EInOutError `action` throws, or 0.
-int CodeOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EInOutError& e) {
-        return e.ErrorCode;
-    }
-    return 0;
-}
 
 TEmpleado Numbered(int i)
 {

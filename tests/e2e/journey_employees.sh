@@ -117,15 +117,6 @@ differing=$(compare -metric AE "$work/name-listado.png" "$work/name-browsed.png"
 click_in "$main" 25 10
 sleep 0.5
 xdotool key s
-question=$(wait_window "^NO TE VAYAS CHE !!$") || fail "no exit question"
-click_in "$question" 10 10
-xdotool key Return
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end"; fi
-wait "$app_pid" || fail "the program ended with status $?"
-app_pid=
+confirm_exit
 [ "$(records "$data")" = 1 ] || fail "the data file changed at exit"
 echo "PASS"

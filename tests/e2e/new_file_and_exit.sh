@@ -58,16 +58,7 @@ fi
 
 # "&Salir", then Yes (the default button) in the exit question.
 menu_archivo s
-question=$(wait_window "^NO TE VAYAS CHE !!$") || fail "no exit question"
-click_in "$question" 10 10
-xdotool key Return
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end"; fi
-wait "$app_pid" || fail "the program ended with status $?"
-app_pid=
+confirm_exit
 [ ! -e "$HOME/Auxiliar.dat" ] || fail "the scratch file is still there"
 [ -f "$HOME/personal.orv" ] || fail "the data file is gone"
 echo "PASS"

@@ -44,3 +44,18 @@ click_in() {
   read -r wx wy < <(position "$1")
   xdotool mousemove $((wx + $2)) $((wy + $3)) sleep 0.2 click 1
 }
+# Answers Yes (the default button) to the exit question and waits until the
+# program has ended by itself, with status 0.
+confirm_exit() {
+  local question
+  question=$(wait_window "^NO TE VAYAS CHE !!$") || fail "no exit question"
+  click_in "$question" 10 10
+  xdotool key Return
+  for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end"; fi
+  wait "$app_pid" || fail "the program ended with status $?"
+  app_pid=
+}
