@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include "data/Errors.h"
 #include "print/PaySheet.h"
-#include "QStringPrinter.h"
 
 namespace {
 

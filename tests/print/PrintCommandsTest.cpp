@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <algorithm>
 #include "FakeCanvas.h"
-#include "QStringPrinter.h"
 #include "platform/Printer.h"
 #include "support/ProgramFixture.h"
 

@@ -5,7 +5,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
-#include "QStringPrinter.h"
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
 #include "support/ProgramFixture.h"

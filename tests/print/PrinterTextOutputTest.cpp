@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include "FakeCanvas.h"
-#include "QStringPrinter.h"
 #include "platform/PrinterTextOutput.h"
 
 namespace {
