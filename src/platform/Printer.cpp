@@ -5,14 +5,18 @@
 #include <cmath>
 #include "platform/QtPrinterCanvas.h"
 
-TPrinter::TPrinter()
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(DefaultFont()) {
+TPrinter::TPrinter() : font_(DefaultFont()) {
     CanvasFactory = [](QPrinter& printer, const QFont& font, const QColor& color) {
         return std::unique_ptr<PrinterCanvas>(std::make_unique<QtPrinterCanvas>(printer, font, color));
     };
 }
 
 TPrinter::~TPrinter() = default;
+
+QPrinter& TPrinter::Printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
 
 FontChoice TPrinter::DefaultFont() {
     // Fontconfig substitutes the face where it is missing (set up at start).
@@ -33,5 +37,6 @@ QFont TPrinter::DeviceFont(int dpi) const {
 }
 
 std::unique_ptr<PrinterCanvas> TPrinter::BeginDoc() {
-    return CanvasFactory(*printer_, DeviceFont(printer_->logicalDpiY()), font_.Color);
+    QPrinter& printer = Printer();
+    return CanvasFactory(printer, DeviceFont(printer.logicalDpiY()), font_.Color);
 }

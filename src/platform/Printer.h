@@ -17,8 +17,10 @@ public:
     // "MS Sans Serif" at 8 points in the window-text colour.
     static FontChoice DefaultFont();
 
-    // The printer, its paper and copies: the print dialog works on it.
-    QPrinter& Printer() { return *printer_; }
+    // The printer, its paper and copies: the print dialog works on it. It is
+    // made at its first use (asking the print system for its queues takes a
+    // while), not when the program starts.
+    QPrinter& Printer();
 
     const FontChoice& Font() const { return font_; }
     void SetFont(const FontChoice& font) { font_ = font; }

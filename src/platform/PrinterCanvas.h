@@ -13,6 +13,13 @@ public:
     // Width and height of `text` in the canvas font.
     virtual int TextWidth(const QString& text) const = 0;
     virtual int TextHeight(const QString& text) const = 0;
+    // The length of the longest leading part of `text` no wider than `width`
+    // (0 when not even the first character fits).
+    virtual qsizetype FittingLength(const QString& text, int width) const {
+        qsizetype length = text.size();
+        while (length > 0 && TextWidth(text.left(length)) > width) --length;
+        return length;
+    }
     // The font's character height: ascent plus descent.
     virtual int CharHeight() const = 0;
     // Draws `text` with its top at y.

@@ -27,16 +27,17 @@ void TPrinterTextOutput::Write(const QString& text) {
     QString rest = text;
     while (!rest.isEmpty()) {
         // The longest leading part that fits in what is left of the width.
-        qsizetype length = rest.size();
-        while (length > 0 && x_ + canvas_->TextWidth(rest.left(length)) > width_) --length;
+        qsizetype length = canvas_->FittingLength(rest, width_ - x_);
         // Not even one character fits at the left edge: draw it anyway, or
         // the line would never end.
         if (length == 0 && x_ == 0) length = 1;
         if (length > 0) {
-            const QString part = rest.left(length);
+            // The whole text in one piece, as most lines are, is drawn without a copy.
+            const QString part = length == rest.size() ? rest : rest.left(length);
             canvas_->TextOut(x_, y_, part);
             lineHeight_ = std::max(lineHeight_, canvas_->TextHeight(part) + 2);
             x_ += canvas_->TextWidth(part);
+            if (length == rest.size()) break;
             rest.remove(0, length);
         }
         if (!rest.isEmpty()) EndLine();

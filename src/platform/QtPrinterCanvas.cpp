@@ -1,14 +1,50 @@
 #include "platform/QtPrinterCanvas.h"
+#include <QFontMetrics>
+#include <QPainterPath>
 #include <QPrinter>
+#include <malloc.h>
+#include <cmath>
 #include <stdexcept>
 
+namespace {
+
+// The PDF engine builds each page in buffers of a few hundred KiB that it
+// frees at the page's end: with the C library's defaults every page maps
+// them anew, or grows the heap and gives it back, and pays the page faults.
+// Keeping freed memory (up to a bound) for the next page makes a long
+// listing about twice as fast; it is set once for the run.
+void KeepHeapBetweenPages() {
+    static const bool done = [] {
+        constexpr int keep = 32 << 20;
+        mallopt(M_MMAP_THRESHOLD, keep);
+        mallopt(M_TRIM_THRESHOLD, keep);
+        mallopt(M_TOP_PAD, 16 << 20);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color)
-    : printer_(printer), font_(font), metrics_(font, &printer) {
+    : printer_(printer), font_(font, &printer) {
+    KeepHeapBetweenPages();
     printer_.setDocName(QString());
     // A printer without an output (no CUPS queue and no file chosen) refuses to begin.
     if (!painter_.begin(&printer_)) throw std::runtime_error("Printer selected is not valid");
     painter_.setFont(font_);
     painter_.setPen(color);
+    const QFontMetrics metrics(font_, &printer_);
+    ascent_ = metrics.ascent();
+    descent_ = metrics.descent();
+    height_ = metrics.height();
+    // The bold or italic face comes with the styled font's own raw font;
+    // underline and strikeout are drawn with each run.
+    rawFont_ = QRawFont::fromFont(font_);
+    run_.setRawFont(rawFont_);
+    run_.setUnderline(font_.underline());
+    run_.setStrikeOut(font_.strikeOut());
+    drawBlanks_ = font_.underline() || font_.strikeOut();
 }
 
 QtPrinterCanvas::~QtPrinterCanvas() {
@@ -18,15 +54,61 @@ QtPrinterCanvas::~QtPrinterCanvas() {
 int QtPrinterCanvas::PageWidth() const { return printer_.width(); }
 int QtPrinterCanvas::PageHeight() const { return printer_.height(); }
 
-int QtPrinterCanvas::TextWidth(const QString& text) const { return metrics_.horizontalAdvance(text); }
+const QtPrinterCanvas::Glyph& QtPrinterCanvas::GlyphOf(QChar c) const {
+    const char16_t code = c.unicode();
+    Glyph& glyph = code < latin1_.size() ? latin1_[code] : others_[code];
+    if (!glyph.known) {
+        int count = 1;
+        if (!rawFont_.glyphIndexesForChars(&c, 1, &glyph.index, &count) || count != 1) glyph.index = 0;
+        QPointF advance;
+        if (rawFont_.advancesForGlyphIndexes(&glyph.index, &advance, 1))
+            glyph.advance = static_cast<int>(std::lround(advance.x()));
+        glyph.blank = rawFont_.pathForGlyph(glyph.index).isEmpty();
+        glyph.known = true;
+    }
+    return glyph;
+}
+
+int QtPrinterCanvas::TextWidth(const QString& text) const {
+    int width = 0;
+    for (const QChar c : text) width += GlyphOf(c).advance;
+    return width;
+}
+
+qsizetype QtPrinterCanvas::FittingLength(const QString& text, int width) const {
+    int used = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        used += GlyphOf(text[i]).advance;
+        if (used > width) return i;
+    }
+    return text.size();
+}
 
 // The height of a text is the font's, whatever the characters.
-int QtPrinterCanvas::TextHeight(const QString&) const { return metrics_.height(); }
+int QtPrinterCanvas::TextHeight(const QString&) const { return height_; }
 
-int QtPrinterCanvas::CharHeight() const { return metrics_.ascent() + metrics_.descent(); }
+int QtPrinterCanvas::CharHeight() const { return ascent_ + descent_; }
 
 void QtPrinterCanvas::TextOut(int x, int y, const QString& text) {
-    painter_.drawText(QPoint(x, y + metrics_.ascent()), text);
+    // The PDF engine writes every glyph with its own position, and half the
+    // characters of a listing are spaces: those are left out, as they leave
+    // no mark.
+    indexes_.resize(text.size());
+    positions_.resize(text.size());
+    int count = 0;
+    int pen = 0;
+    for (const QChar c : text) {
+        const Glyph& glyph = GlyphOf(c);
+        if (!glyph.blank || drawBlanks_) {
+            indexes_[count] = glyph.index;
+            positions_[count] = QPointF(pen, 0);
+            ++count;
+        }
+        pen += glyph.advance;
+    }
+    if (count == 0) return;
+    run_.setRawData(indexes_.constData(), positions_.constData(), count);
+    painter_.drawGlyphRun(QPointF(x, y + ascent_), run_);
 }
 
 void QtPrinterCanvas::NewPage() { printer_.newPage(); }

@@ -1,14 +1,21 @@
 #pragma once
 #include <QColor>
 #include <QFont>
-#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
+#include <QVector>
+#include <array>
 #include "platform/PrinterCanvas.h"
 
 class QPrinter;
 
 // The printer canvas on a QPrinter: the painter starts the document when the
-// canvas is made, and text is measured with the font on the printer itself.
+// canvas is made. As the old program's TextOut did, every character advances
+// by its own glyph's width (no kerning, no ligatures), so the canvas looks
+// each character's glyph and whole-unit advance up once and then measures and
+// draws lines from that table, without shaping them.
 class QtPrinterCanvas : public PrinterCanvas {
 public:
     // Starts the document; throws Exception when the printer cannot start it.
@@ -19,14 +26,36 @@ public:
     int PageHeight() const override;
     int TextWidth(const QString& text) const override;
     int TextHeight(const QString& text) const override;
+    qsizetype FittingLength(const QString& text, int width) const override;
     int CharHeight() const override;
     void TextOut(int x, int y, const QString& text) override;
     void NewPage() override;
     void EndDoc() override;
 
 private:
+    struct Glyph {
+        quint32 index = 0;
+        int advance = 0;
+        bool blank = false;   // nothing to draw: a space
+        bool known = false;
+    };
+    const Glyph& GlyphOf(QChar c) const;
+
     QPrinter& printer_;
     QPainter painter_;
     QFont font_;
-    QFontMetrics metrics_;
+    QRawFont rawFont_;
+    // With underline or strikeout the blanks carry the line, so they are drawn too.
+    bool drawBlanks_ = false;
+    int ascent_ = 0;
+    int descent_ = 0;
+    int height_ = 0;
+    // Filled as characters turn up: Latin-1 in the array, the few other
+    // characters of Windows-1252 (and any other) in the hash.
+    mutable std::array<Glyph, 256> latin1_{};
+    mutable QHash<char16_t, Glyph> others_;
+    // Kept from line to line so that drawing a line allocates nothing.
+    QGlyphRun run_;
+    QVector<quint32> indexes_;
+    QVector<QPointF> positions_;
 };
