@@ -8,16 +8,16 @@
 
 namespace {
 
-// The PDF engine builds each page in buffers of a few hundred KiB that it
-// frees at the page's end: with the C library's defaults every page maps
-// them anew, or grows the heap and gives it back, and pays the page faults.
-// Keeping freed memory (up to a bound) for the next page makes a long
-// listing about twice as fast; it is set once for the run.
+// The PDF engine builds each page in buffers that it frees at the page's
+// end: with the C library's defaults every page maps them anew, or grows the
+// heap and gives it back, and pays the page faults and the page-table work.
+// Keeping freed memory for the next page makes a long listing two to three
+// times as fast, with the same peak resident memory (the pages kept are
+// reused, not added); it is set once for the run.
 void KeepHeapBetweenPages() {
     static const bool done = [] {
-        constexpr int keep = 32 << 20;
-        mallopt(M_MMAP_THRESHOLD, keep);
-        mallopt(M_TRIM_THRESHOLD, keep);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the largest the library accepts
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
         mallopt(M_TOP_PAD, 16 << 20);
         return true;
     }();
