@@ -10,9 +10,4 @@ class TForm2 : public QWidget {
 public:
     explicit TForm2(QWidget* parent = nullptr);
     QLabel* Image1 = nullptr;
-
-    // Starts decoding the picture on another thread, so that it is ready
-    // when the splash is made after the main window; without this call the
-    // splash decodes it itself.
-    static void PreparePicture();
 };

@@ -20,8 +20,6 @@ class ExitOnFirstPaint : public QObject {
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
-    // The splash picture decodes while the main window is built.
-    TForm2::PreparePicture();
     InstallFontSubstitutes();
     QtDialogs dialogs;
     TApplication application(dialogs);
