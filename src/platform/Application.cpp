@@ -5,11 +5,11 @@
 TApplication::TApplication(Dialogs& dialogs) : dialogs_(dialogs) {}
 
 int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags) {
-    return dialogs_.get().MessageBox(text, caption, flags);
+    return dialogs_.MessageBox(text, caption, flags);
 }
 
 void TApplication::ShowMessage(const QString& text) {
-    dialogs_.get().ShowMessage(text, Title);
+    dialogs_.ShowMessage(text, Title);
 }
 
 void TApplication::ShowException(const QString& message) {

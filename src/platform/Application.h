@@ -14,7 +14,6 @@ public:
     QString Title;   // task bar, caption of the notices and of the error box
 
     Dialogs& dialogs() { return dialogs_; }
-    void SetDialogs(Dialogs& dialogs) { dialogs_ = std::ref(dialogs); }
 
     // A Windows message box owned by the application.
     int MessageBox(const QString& text, const QString& caption, unsigned flags);
@@ -29,5 +28,5 @@ public:
     std::function<void()> Guarded(std::function<void()> handler);
 
 private:
-    std::reference_wrapper<Dialogs> dialogs_;
+    Dialogs& dialogs_;
 };
