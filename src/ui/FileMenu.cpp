@@ -1,15 +1,24 @@
 // The file menu ("&Nuevo", "&Abrir") and the about box.
 #include <QFile>
-#include "platform/DriveC.h"
 #include "platform/SpeedButton.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 namespace {
-// Closes the data file the program holds, whatever state the last command left it in.
-void ReopenAndClose(TRecordFile& file) {
-    file.Reopen();
-    file.Close();
+// Closes the data file each command that bound one may have left open: once
+// for "&Nuevo", once for "&Abrir" (twice when both ran).
+void CloseBoundDataFile(ProgramState& state) {
+    for (const std::uint8_t flag : {state.ArchivoNuevo, state.ArchivoAbierto}) {
+        if (flag != 1) continue;
+        state.Archivo.Reopen();
+        state.Archivo.Close();
+    }
+}
+
+// A data file is there: the modes can be used and the splash goes for good.
+void DataFileChosen(TForm1& form) {
+    for (auto* button : form.ModeButtons()) button->setEnabled(true);
+    if (form.Form2) form.Form2->close();
 }
 }  // namespace
 
@@ -19,13 +28,11 @@ void TForm1::Nuevo1Click() {
         State.ArchivoNuevo = 0;
         return;
     }
-    if (State.ArchivoNuevo == 1) ReopenAndClose(State.Archivo);
-    if (State.ArchivoAbierto == 1) ReopenAndClose(State.Archivo);
+    CloseBoundDataFile(State);
     State.Archivo.Bind(QFile::encodeName(*chosen).toStdString());
     State.Archivo.CreateAnew();
     State.ArchivoNuevo = 1;
-    for (auto* button : ModeButtons()) button->setEnabled(true);
-    if (Form2) Form2->close();
+    DataFileChosen(*this);
 }
 
 void TForm1::Abrir1Click() {
@@ -34,12 +41,10 @@ void TForm1::Abrir1Click() {
         State.ArchivoAbierto = 0;
         return;
     }
-    if (State.ArchivoNuevo == 1) ReopenAndClose(State.Archivo);
-    if (State.ArchivoAbierto == 1) ReopenAndClose(State.Archivo);
+    CloseBoundDataFile(State);
     State.ArchivoAbierto = 1;
     State.Archivo.Bind(QFile::encodeName(*chosen).toStdString());
-    for (auto* button : ModeButtons()) button->setEnabled(true);
-    if (Form2) Form2->close();
+    DataFileChosen(*this);
 }
 
 void TForm1::Acercade1Click() {
