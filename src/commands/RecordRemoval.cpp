@@ -1,9 +1,9 @@
 // Removing one record from the data file. The records after it move up
 // through the scratch file, as they always did; but the data file itself is
 // never cut and refilled in place. Its new contents are written to a
-// replacement file in the same folder, flushed to the disk and renamed over
-// it in one step, so a failed step or a crash at any moment leaves the data
-// file with either all its records or exactly the records after the removal.
+// replacement file in the same folder and renamed over it in one step, so a
+// failed step, or the program killed at any moment, leaves the data file with
+// either all its records or exactly the records after the removal.
 #include <string>
 #include "commands/Commands.h"
 #include "data/ProgramState.h"
@@ -83,7 +83,6 @@ void RemoveRecord(ProgramState& state, std::int32_t position) {
             auxiliar.ReadRecord(empleado);
             AppendRecord(replacement, empleado);
         }
-        replacement.Sync();
         // Our lock on the replacement would refuse the data file's reopen.
         replacement.Close();
         replacement.RenameTo(archivo.name());

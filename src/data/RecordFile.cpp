@@ -424,19 +424,6 @@ void TRecordFile::Erase()
         Fail(CodeForPath(errno, name_));
 }
 
-void TRecordFile::Sync()
-{
-    RequireOpen(NotOpen);
-    FlushWrites();
-    lastWriteEnd_ = -1;
-    if (reservedEnd_ > 0 && size_ >= 0 && reservedEnd_ > size_) {
-        CurrentFileSystem().ReleaseReserve(fd_, static_cast<off_t>(size_));
-        reservedEnd_ = 0;
-    }
-    if (CurrentFileSystem().FSync(fd_) != 0)
-        Fail(CodeFor(errno));
-}
-
 void TRecordFile::RenameTo(const std::string& newName)
 {
     if (state_ == State::Unbound)

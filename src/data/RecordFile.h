@@ -19,7 +19,7 @@
 // The first write after a reopen, a seek elsewhere or any other kind of
 // operation goes straight to the file; the records a run of writes adds
 // after it wait in a write buffer, in disk space reserved beforehand, until
-// the buffer is full or the file is read past its buffer, truncated, synced,
+// the buffer is full or the file is read past its buffer, truncated,
 // renamed, reopened or closed. A disk that fills up therefore still fails
 // the very write that does not fit, with "Disk full": when the space cannot
 // be reserved, that write goes straight to the file. Every buffer is dropped
@@ -48,7 +48,6 @@ public:
     void Truncate();        // the file ends at the position
     void Close();           // 103 if not open
     void Erase();           // unlink the bound name (102 if unbound, 32 while we hold it open)
-    void Sync();            // wait until the data is on the disk (103 if not open)
     // Renames the bound file to `newName`, replacing a file of that name in
     // one step, and binds `newName`; an open file stays open (102 if unbound).
     void RenameTo(const std::string& newName);

@@ -20,7 +20,6 @@ int FileSystem::FStat(int fd, struct stat* info) { return ::fstat(fd, info); }
 int FileSystem::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
-int FileSystem::FSync(int fd) { return ::fsync(fd); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileSystem::Reserve(int fd, off_t offset, off_t length)
 {
@@ -117,12 +116,6 @@ int FailingFileSystem::Lock(int fd, int command, struct flock* lock)
 {
     if (ShouldFail()) { errno = error_; return -1; }
     return FileSystem::Lock(fd, command, lock);
-}
-
-int FailingFileSystem::FSync(int fd)
-{
-    if (ShouldFail()) { errno = error_; return -1; }
-    return FileSystem::FSync(fd);
 }
 
 int FailingFileSystem::Rename(const char* from, const char* to)

@@ -19,7 +19,6 @@ public:
     virtual int Unlink(const char* path);
     // fcntl with a struct flock (F_OFD_SETLK, F_OFD_GETLK).
     virtual int Lock(int fd, int command, struct flock* lock);
-    virtual int FSync(int fd);
     // rename(2): replaces a file of the new name in one step.
     virtual int Rename(const char* from, const char* to);
     // Space hints. Reserve allocates disk blocks for [offset, offset + length)
@@ -75,7 +74,6 @@ public:
     int Stat(const char* path, struct stat* info) override;
     int Unlink(const char* path) override;
     int Lock(int fd, int command, struct flock* lock) override;
-    int FSync(int fd) override;
     int Rename(const char* from, const char* to) override;
 private:
     bool ShouldFail();

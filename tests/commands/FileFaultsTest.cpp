@@ -145,7 +145,6 @@ public:
     int Stat(const char* p, struct stat* i) override { Step(); return FileSystem::Stat(p, i); }
     int Unlink(const char* p) override { Step(); return FileSystem::Unlink(p); }
     int Lock(int fd, int c, struct flock* l) override { Step(); return FileSystem::Lock(fd, c, l); }
-    int FSync(int fd) override { Step(); return FileSystem::FSync(fd); }
     int Rename(const char* a, const char* b) override { Step(); return FileSystem::Rename(a, b); }
     static constexpr int KilledCode = 9;
 private:
