@@ -68,39 +68,38 @@ std::int32_t ParseNumber(std::string_view text, Extended& value)
         return fail(0);
 
     std::size_t i = 0;
+    // An optional "+" or "-"; true for "-".
+    auto takeSign = [&] {
+        if (i >= n || (text[i] != '+' && text[i] != '-'))
+            return false;
+        return text[i++] == '-';
+    };
+    // Digits, each taken into v; returns how many.
+    auto takeDigits = [&] {
+        int count = 0;
+        for (; i < n && IsDigit(text[i]); ++i, ++count)
+            v = v * 10.0L + static_cast<Extended>(text[i] - '0');
+        return count;
+    };
+
     while (i < n && text[i] == ' ')
         ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = takeSign();
     if (i >= n)
         return fail(n);
 
-    while (i < n && IsDigit(text[i])) {
-        v = v * 10.0L + static_cast<Extended>(text[i] - '0');
-        ++i;
-    }
+    takeDigits();
     int fractionDigits = 0;
     if (i < n && text[i] == '.') {
         ++i;
         if (i >= n)
             return fail(n);
-        while (i < n && IsDigit(text[i])) {
-            v = v * 10.0L + static_cast<Extended>(text[i] - '0');
-            ++fractionDigits;
-            ++i;
-        }
+        fractionDigits = takeDigits();
     }
     int exponent = 0;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
-        bool negativeExponent = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i] == '-';
-            ++i;
-        }
+        const bool negativeExponent = takeSign();
         if (i >= n)
             return fail(n);
         if (!IsDigit(text[i]))

@@ -63,20 +63,20 @@ std::optional<QString> ScriptedDialogs::InputBox(const QString& caption, const Q
     return answer ? *answer : std::nullopt;
 }
 
-std::optional<QString> ScriptedDialogs::SaveFile(const FileDialogSettings& settings) {
-    Call call{Kind::SaveFile};
+std::optional<QString> ScriptedDialogs::FileDialog(Kind kind, const FileDialogSettings& settings) {
+    Call call{kind};
     call.fileSettings = settings;
     calls.push_back(call);
-    auto answer = Take(fileAnswers, "SaveFile");
+    auto answer = Take(fileAnswers, ToString(kind).c_str());
     return answer ? *answer : std::nullopt;
 }
 
+std::optional<QString> ScriptedDialogs::SaveFile(const FileDialogSettings& settings) {
+    return FileDialog(Kind::SaveFile, settings);
+}
+
 std::optional<QString> ScriptedDialogs::OpenFile(const FileDialogSettings& settings) {
-    Call call{Kind::OpenFile};
-    call.fileSettings = settings;
-    calls.push_back(call);
-    auto answer = Take(fileAnswers, "OpenFile");
-    return answer ? *answer : std::nullopt;
+    return FileDialog(Kind::OpenFile, settings);
 }
 
 bool ScriptedDialogs::ChooseFont(FontChoice& choice) {

@@ -62,6 +62,10 @@ public:
     // The texts of all message boxes and notices, in order.
     std::vector<QString> Messages() const;
     bool AllAnswersUsed() const;
+
+private:
+    // Save and Open record the same way and share one queue of answers.
+    std::optional<QString> FileDialog(Kind kind, const FileDialogSettings& settings);
 };
 
 std::string ToString(ScriptedDialogs::Kind kind);
