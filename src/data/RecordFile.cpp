@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 
 #include "data/Errors.h"
@@ -208,7 +209,11 @@ std::int64_t TRecordFile::FileSize()
 std::int32_t TRecordFile::RecordCount()
 {
     RequireOpen(NotOpen);
-    return static_cast<std::int32_t>(FileSize() / static_cast<std::int64_t>(RecordSize));
+    // A count past 32 bits must not wrap round to a small one (an add would
+    // then write inside the file): it stays at the largest, whose position
+    // the seek refuses.
+    const std::int64_t count = FileSize() / static_cast<std::int64_t>(RecordSize);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
 bool TRecordFile::AtEnd()
