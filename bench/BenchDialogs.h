@@ -28,5 +28,13 @@ public:
         printer.setOutputFileName(pdfPath);
         return true;
     }
+    std::unique_ptr<ProgressWindow> BeginProgress(const QString&, const QString&, const QString&, int) override {
+        // Never cancelled, and nothing on the screen to time.
+        struct Uncancelled : ProgressWindow {
+            void SetProgress(int, const QString&) override {}
+            bool Cancelled() const override { return false; }
+        };
+        return std::make_unique<Uncancelled>();
+    }
     void About(QWidget*, const QString&, const QString&, const QIcon&) override {}
 };

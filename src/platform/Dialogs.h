@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -31,6 +32,18 @@ struct FontChoice {
     QColor Color;
 };
 
+// The window of a long piece of work: how much of it is done, and a button
+// that asks it to stop. It stands only while its owner keeps it.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    // `done` of the total, with its label; lets the windows repaint and the
+    // user press the cancel button.
+    virtual void SetProgress(int done, const QString& label) = 0;
+    // Whether the user asked to stop.
+    virtual bool Cancelled() const = 0;
+};
+
 // The one seam every modal interaction goes through. The program uses the
 // Qt implementation; tests install a scripted one that records every call.
 class Dialogs {
@@ -53,6 +66,10 @@ public:
     virtual bool ChooseFont(FontChoice& choice) = 0;
     // Print dialog on `printer`; on confirm the printer holds the chosen settings.
     virtual bool SetUpPrinter(QPrinter& printer) = 0;
+    // A modal progress window for `total` steps; it appears only once the
+    // work runs longer than about a second, so short work shows nothing.
+    virtual std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
+                                                          const QString& cancelText, int total) = 0;
     // Modal about box with the application text, a credit line and the icon.
     virtual void About(QWidget* owner, const QString& appText, const QString& credit,
                        const QIcon& icon) = 0;

@@ -304,6 +304,39 @@ bool QtDialogs::SetUpPrinter(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+QtProgressWindow::QtProgressWindow(std::unique_ptr<QProgressDialog> dialog) : dialog_(std::move(dialog)) {}
+
+void QtProgressWindow::SetProgress(int done, const QString& label) {
+    dialog_->setLabelText(label);
+    // Once the window stands, this also runs the pending events: repaints and
+    // the cancel button.
+    dialog_->setValue(done);
+}
+
+bool QtProgressWindow::Cancelled() const {
+    return dialog_->wasCanceled();
+}
+
+std::unique_ptr<QProgressDialog> QtDialogs::MakeProgress(const QString& caption, const QString& label,
+                                                         const QString& cancelText, int total) {
+    auto dialog = std::make_unique<QProgressDialog>(label, cancelText, 0, total, Owner());
+    dialog->setWindowTitle(caption);
+    // Modal to the whole program: no command can start while the work runs.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(ProgressDelayMs);
+    // The window goes away with the work, not when the bar is full: the end
+    // of the work (closing a print job) may still take a moment.
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setValue(0);   // the clock starts here
+    return dialog;
+}
+
+std::unique_ptr<ProgressWindow> QtDialogs::BeginProgress(const QString& caption, const QString& label,
+                                                         const QString& cancelText, int total) {
+    return std::make_unique<QtProgressWindow>(MakeProgress(caption, label, cancelText, total));
+}
+
 std::unique_ptr<WindowsMessageBox> QtDialogs::MakeAbout(QWidget* owner, const QString& appText,
                                                         const QString& credit, const QIcon& icon) {
     auto box = std::make_unique<WindowsMessageBox>(owner);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <memory>
 #include "platform/Dialogs.h"
 
@@ -54,6 +55,18 @@ public:
     void accept() override;
 };
 
+// The progress window on a QProgressDialog, which shows itself only once the
+// work has run for its minimum duration.
+class QtProgressWindow : public ProgressWindow {
+public:
+    explicit QtProgressWindow(std::unique_ptr<QProgressDialog> dialog);
+    void SetProgress(int done, const QString& label) override;
+    bool Cancelled() const override;
+    QProgressDialog& Dialog() { return *dialog_; }
+private:
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
 // The program's dialogs, on Qt's own (non-native) dialogs so the program
 // behaves the same on every desktop. The Make* functions build each dialog
 // ready to run, and AnswerOf reads a finished message box, so the settings
@@ -69,9 +82,15 @@ public:
     std::optional<QString> OpenFile(const FileDialogSettings& settings) override;
     bool ChooseFont(FontChoice& choice) override;
     bool SetUpPrinter(QPrinter& printer) override;
+    std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
+                                                  const QString& cancelText, int total) override;
     void About(QWidget* owner, const QString& appText, const QString& credit,
                const QIcon& icon) override;
 
+    // How long work runs before its progress window appears.
+    static constexpr int ProgressDelayMs = 1000;
+    static std::unique_ptr<QProgressDialog> MakeProgress(const QString& caption, const QString& label,
+                                                         const QString& cancelText, int total);
     static std::unique_ptr<WindowsMessageBox> MakeMessageBox(const QString& text, const QString& caption,
                                                              unsigned flags);
     // IDYES, IDNO, IDOK or IDCANCEL for the button that closed `box`.

@@ -62,6 +62,10 @@ void WriteEmployeeSheet(ProgramState& state, const LineWriter& writeLine) {
 }
 
 void WriteListing(ProgramState& state, const LineWriter& writeLine) {
+    WriteListingWithProgress(state, writeLine, [](std::int32_t) { return true; });
+}
+
+void WriteListingWithProgress(ProgramState& state, const LineWriter& writeLine, const ListingProgress& progress) {
     writeLine(QString());
     writeLine(Heading);
     for (std::int32_t i = 0; !state.Archivo.AtEnd(); ++i) {
@@ -69,6 +73,7 @@ void WriteListing(ProgramState& state, const LineWriter& writeLine) {
         state.Archivo.ReadRecord(state.Empleado);
         WriteEmployeeBlock(state, writeLine);
         writeLine(Separator);
+        if (!progress(i + 1)) return;
     }
     writeLine(FooterLine);
 }

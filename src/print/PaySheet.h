@@ -18,3 +18,10 @@ void WriteEmployeeSheet(ProgramState& state, const LineWriter& writeLine);
 // record (read from state.Archivo, already reopened at its first record)
 // ending in a separator, then the footer.
 void WriteListing(ProgramState& state, const LineWriter& writeLine);
+
+// Told, after each record's block, how many blocks are written; answering
+// false ends the listing right there, without the footer.
+using ListingProgress = std::function<bool(std::int32_t written)>;
+
+// The listing, telling `progress` how far it got.
+void WriteListingWithProgress(ProgramState& state, const LineWriter& writeLine, const ListingProgress& progress);

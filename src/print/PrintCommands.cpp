@@ -61,7 +61,8 @@ void TForm1::Button8Click() {
 
 void TForm1::Button9Click() {
     State.Archivo.Reopen();
-    if (State.Archivo.RecordCount() == 0) {
+    const std::int32_t total = State.Archivo.RecordCount();
+    if (total == 0) {
         Application.ShowMessage(QStringLiteral("El Archivo esta vacío, no hay nada que Imprimir"));
         return;
     }
@@ -72,5 +73,19 @@ void TForm1::Button9Click() {
                                MB_OKCANCEL) != IDOK)
         return;
     if (!Application.dialogs().SetUpPrinter(Printer->Printer())) return;
-    PrintDocument(*Printer, [this](const LineWriter& writeLine) { WriteListing(State, writeLine); });
+    // A long listing shows how far it got and can be cancelled between two
+    // employees. Qt's print engines cannot abort a job, so a cancelled one is
+    // ended like a finished one, with the whole blocks written so far: the
+    // printer gets a complete document, never a half-sent one.
+    const auto progressLabel = [total](std::int32_t written) {
+        return QStringLiteral("Imprimiendo empleados... %1 de %2").arg(written).arg(total);
+    };
+    const auto progress = Application.dialogs().BeginProgress(
+        QStringLiteral("Impresión"), progressLabel(0), QStringLiteral("Cancelar"), total);
+    PrintDocument(*Printer, [&](const LineWriter& writeLine) {
+        WriteListingWithProgress(State, writeLine, [&](std::int32_t written) {
+            progress->SetProgress(written, progressLabel(written));
+            return !progress->Cancelled();
+        });
+    });
 }

@@ -1,4 +1,5 @@
 // The main window's controls: places, sizes, captions, fonts and hints.
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -143,6 +144,10 @@ void TForm1::CreateControls() {
         edit->setGeometry(178, RowTops[row][1], row < 4 ? 225 : 135, 21);
         edit->setFont(MsSansSerif(12));
         edit->hide();
+        // The caption is written only when a mode shows the row; screen
+        // readers have the field's name from the start.
+        edit->setAccessibleName(FieldCaptions()[row]);
+        label->setBuddy(edit);
         *edits[row] = edit;
     }
 
@@ -177,6 +182,8 @@ void TForm1::CreateControls() {
     OpenDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Pograma de Orvo|*.orv"),
                    DriveCRoot(), /*OverwritePrompt=*/false, /*FileMustExist=*/true};
 
+    CreateKeyboardAccess();
+
     // Keyboard order: Edit3 after Edit12, Button1 right after Edit1.
     QWidget* order[] = {Edit1, Button1, Edit2, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10,
                         Edit11, Edit12, Edit3, Button2, Button3, Button4, Button5, Button6,
@@ -185,4 +192,45 @@ void TForm1::CreateControls() {
 
     // Fixed size: the client area below the menu bar, no resizing.
     setFixedSize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+}
+
+void TForm1::CreateKeyboardAccess() {
+    // Names for screen readers where the caption says too little (the arrows)
+    // and descriptions from the hints. Button1's name follows the caption each
+    // mode writes, so it is left to Qt.
+    for (auto* button : ModeButtons()) {
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(button->toolTip());
+    }
+    for (QPushButton* button : {Button2, Button3, Button5, Button6}) {
+        button->setAccessibleName(button->toolTip());
+        button->setAccessibleDescription(button->text());
+    }
+    for (QPushButton* button : {Button4, Button7, Button8, Button9}) {
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(button->toolTip());
+    }
+    Image1->setAccessibleName(QStringLiteral("Acerca de..."));
+    Image1->setAccessibleDescription(Image1->toolTip());
+
+    // The mode buttons never take the focus, and the menu bar's captions
+    // carry no access letter: keys of their own reach them without changing
+    // what the window shows. They work from any of the program's windows
+    // (the splash too) and not while a dialog is up.
+    const auto addKey = [this](const QString& name, const QKeySequence& key, std::function<void()> run) {
+        auto* action = new QAction(this);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        connect(action, &QAction::triggered, this, std::move(run));
+        addAction(action);
+    };
+    const auto modeButtons = ModeButtons();
+    for (int i = 0; i < 6; ++i) {
+        TSpeedButton* button = modeButtons[i];
+        addKey(button->objectName() + QStringLiteral("Key"), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + i))),
+               [button] { button->Click(); });
+    }
+    addKey(QStringLiteral("MenuKey"), QKeySequence(Qt::Key_F10),
+           [this] { MainMenu1->setActiveAction(Archivo1->menuAction()); });
 }

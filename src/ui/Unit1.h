@@ -140,6 +140,8 @@ protected:
 
 private:
     void CreateControls();
+    // Accessible names, and keys for what only the mouse reached.
+    void CreateKeyboardAccess();
     void ConnectHandlers();
     void CloseScratchFile();
     void CloseDataFile();

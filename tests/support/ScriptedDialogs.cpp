@@ -25,6 +25,7 @@ std::string ToString(ScriptedDialogs::Kind kind) {
         case ScriptedDialogs::Kind::OpenFile: return "OpenFile";
         case ScriptedDialogs::Kind::ChooseFont: return "ChooseFont";
         case ScriptedDialogs::Kind::SetUpPrinter: return "SetUpPrinter";
+        case ScriptedDialogs::Kind::Progress: return "Progress";
         case ScriptedDialogs::Kind::About: return "About";
     }
     return "?";
@@ -96,6 +97,33 @@ bool ScriptedDialogs::SetUpPrinter(QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(**answer);
     return true;
+}
+
+namespace {
+// Records the steps into its dialogs and cancels where they say.
+class ScriptedProgressWindow : public ProgressWindow {
+public:
+    explicit ScriptedProgressWindow(ScriptedDialogs& dialogs) : dialogs_(dialogs) { ++dialogs_.openProgressWindows; }
+    ~ScriptedProgressWindow() override { --dialogs_.openProgressWindows; }
+    void SetProgress(int done, const QString& label) override {
+        dialogs_.progressSteps.push_back({done, label});
+        if (dialogs_.cancelProgressAt && done >= *dialogs_.cancelProgressAt) cancelled_ = true;
+    }
+    bool Cancelled() const override { return cancelled_; }
+
+private:
+    ScriptedDialogs& dialogs_;
+    bool cancelled_ = false;
+};
+}  // namespace
+
+std::unique_ptr<ProgressWindow> ScriptedDialogs::BeginProgress(const QString& caption, const QString& label,
+                                                               const QString& cancelText, int total) {
+    Call call{Kind::Progress, label, caption};
+    call.total = total;
+    call.cancelText = cancelText;
+    calls.push_back(call);
+    return std::make_unique<ScriptedProgressWindow>(*this);
 }
 
 void ScriptedDialogs::About(QWidget* owner, const QString& appText, const QString& credit,

@@ -15,7 +15,7 @@
 class ScriptedDialogs : public Dialogs {
 public:
     enum class Kind { MessageBox, ShowMessage, ConfirmAt, InputBox, SaveFile, OpenFile,
-                      ChooseFont, SetUpPrinter, About };
+                      ChooseFont, SetUpPrinter, Progress, About };
     struct Call {
         Kind kind;
         QString text;       // message, prompt, or the about box's application text
@@ -27,6 +27,8 @@ public:
         FontChoice font;    // ChooseFont: the choice the dialog opened on
         QIcon icon;         // About only
         QWidget* owner = nullptr;  // About only
+        int total = 0;      // Progress: the number of steps; text is the first label
+        QString cancelText; // Progress only
     };
 
     std::vector<Call> calls;
@@ -41,6 +43,19 @@ public:
     // write a PDF file there.
     std::deque<std::optional<QString>> printAnswers;
 
+    // Progress windows: every step reported, in order, with its label.
+    struct ProgressStep {
+        int done;
+        QString label;
+        bool operator==(const ProgressStep&) const = default;
+    };
+    std::vector<ProgressStep> progressSteps;
+    // The user presses the progress window's cancel button once the work
+    // reports this many steps done; never when empty.
+    std::optional<int> cancelProgressAt;
+    // Progress windows still standing.
+    int openProgressWindows = 0;
+
     // Runs during a MessageBox/ShowMessage call, before it returns (for
     // example to check what the window shows while the box is up).
     std::function<void(const Call&)> onCall;
@@ -54,6 +69,8 @@ public:
     std::optional<QString> OpenFile(const FileDialogSettings& settings) override;
     bool ChooseFont(FontChoice& choice) override;
     bool SetUpPrinter(QPrinter& printer) override;
+    std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
+                                                  const QString& cancelText, int total) override;
     void About(QWidget* owner, const QString& appText, const QString& credit,
                const QIcon& icon) override;
 
