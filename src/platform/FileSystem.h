@@ -52,7 +52,21 @@ private:
 // reaches the user (a test of that path overrides them itself).
 class FailingFileSystem : public FileSystem {
 public:
-    void FailAt(long call, int error) { failAt_ = call; error_ = error; calls_ = 0; partialBytes_ = 0; }
+    void FailAt(long call, int error)
+    {
+        failAt_ = call;
+        error_ = error;
+        calls_ = 0;
+        partialBytes_ = 0;
+        persistent_ = false;
+        failedCall_ = nullptr;
+    }
+    // As FailAt, and every later call fails too: a disk that has gone away.
+    void FailFrom(long call, int error)
+    {
+        FailAt(call, error);
+        persistent_ = true;
+    }
     // As FailAt, except that when the n-th call is a PWrite it writes only
     // the first `bytes` bytes and returns that short count, as a write does
     // when the disk fills up.
@@ -64,6 +78,9 @@ public:
     void Disarm() { failAt_ = 0; }
     void ResetCount() { calls_ = 0; }
     long Calls() const { return calls_; }
+    // The kind of the first call made to fail ("Open", "PWrite", "Lock"...),
+    // or nullptr while none has.
+    const char* FailedCall() const { return failedCall_; }
 
     int Open(const char* path, int flags, mode_t mode) override;
     int Close(int fd) override;
@@ -76,8 +93,10 @@ public:
     int Lock(int fd, int command, struct flock* lock) override;
     int Rename(const char* from, const char* to) override;
 private:
-    bool ShouldFail();
+    bool ShouldFail(const char* call);
     long failAt_ = 0;
+    bool persistent_ = false;
+    const char* failedCall_ = nullptr;
     int error_ = 0;
     long calls_ = 0;
     size_t partialBytes_ = 0;

@@ -1,0 +1,375 @@
+// Every command that touches a file, run once to count its file-system calls
+// and then again with each call made to fail in turn: once with "disk full",
+// once with an I/O error, once with "access denied", and once with every call
+// failing from that one on. After each run the user must have seen the right
+// error box and nothing unexpected, every file must hold what it held before
+// or what the command means it to hold, and the program must still work.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <iostream>
+#include <map>
+#include "CommandsFixture.h"
+#include "platform/FileSystem.h"
+#include "platform/Printer.h"
+#include "platform/SpeedButton.h"
+#include "print/FakeCanvas.h"
+
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+struct FaultKind {
+    const char* name;
+    int error;
+    bool persistent;
+};
+constexpr FaultKind Faults[] = {
+    {"ENOSPC", ENOSPC, false},
+    {"EIO", EIO, false},
+    {"EACCES", EACCES, false},
+    {"EIO from then on", EIO, true},
+};
+
+// What the error box must say when `call` fails with `error`.
+QString ExpectedMessage(int error, const std::string& call) {
+    // A lock refused with EACCES is how the system says another holds it:
+    // a sharing violation.
+    if (call == "Lock" && error == EACCES) return QStringLiteral("I/O error 32.");
+    switch (error) {
+    case ENOSPC: return QStringLiteral("Disk full.");
+    case EACCES: return QStringLiteral("File access denied.");
+    case EIO: return QStringLiteral("I/O error 31.");   // the old "general failure"
+    default: return QStringLiteral("unexpected errno %1").arg(error);
+    }
+}
+
+// A dialog as the user sees it.
+struct Seen {
+    Kind kind;
+    QString text;
+    bool operator==(const Seen&) const = default;
+};
+
+using Files = std::map<QString, QByteArray>;   // file name in the home folder -> bytes
+
+class FaultSweepTest : public CommandsFixture {
+protected:
+    struct Command {
+        std::string name;
+        std::vector<std::string> records;            // the data file at the start
+        bool openFirst = true;                       // chosen through "&Abrir" before the command
+        std::function<void()> prepare;               // the user's steps before it (not failed)
+        std::function<void()> run;                   // the command, with its dialogs' answers
+        // Files whose partial filling is its own business (the scratch file).
+        bool scratchMayBePartial = false;
+        // How to show the program still works after a fault; by default the
+        // data file is opened again and browsed to its end.
+        std::function<void(const std::string& what)> stillWorks;
+    };
+    static Command Make(std::string name, std::vector<std::string> records, bool openFirst,
+                        std::function<void()> prepare, std::function<void()> run) {
+        Command command;
+        command.name = std::move(name);
+        command.records = std::move(records);
+        command.openFirst = openFirst;
+        command.prepare = std::move(prepare);
+        command.run = std::move(run);
+        return command;
+    }
+
+    // What one run of a command left behind.
+    struct Outcome {
+        Files files;
+        std::vector<Seen> seen;      // every dialog but the error boxes
+        std::vector<QString> errors;
+        long calls = 0;
+        const char* failedCall = nullptr;
+        bool printerFree = true;
+    };
+
+    void ResetDialogs() {
+        dialogs.calls.clear();
+        dialogs.messageBoxAnswers.clear();
+        dialogs.confirmAnswers.clear();
+        dialogs.inputAnswers.clear();
+        dialogs.fileAnswers.clear();
+        dialogs.printAnswers.clear();
+    }
+
+    void InstallFakePrinter() {
+        form->Printer->CanvasFactory = [this](QPrinter&, const QFont&, const QColor&) {
+            return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(printLog, 2000, 600));
+        };
+    }
+
+    // A new program with the command's data file, brought to the command.
+    void StartFor(const Command& command) {
+        form.reset();
+        ResetDialogs();
+        printLog = {};
+        closed = false;
+        QDir home(HomePath());
+        for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) home.remove(name);
+        dataPath = WriteDataFile("empleados.orv", Named(command.records));
+        // A scratch file left by an earlier run, which start-up must cut.
+        WriteDataFile("Auxiliar.dat", Named({"Viejo"}));
+        form = std::make_unique<TForm1>(application);
+        InstallFakePrinter();
+        if (command.openFirst) OpenDataFile(dataPath);
+        if (command.prepare) command.prepare();
+        dialogs.calls.clear();
+    }
+
+    Files FilesNow() const {
+        Files files;
+        QDir home(HomePath());
+        for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) files[name] = Bytes(home.filePath(name));
+        return files;
+    }
+
+    Outcome Observe() const {
+        Outcome outcome;
+        outcome.files = FilesNow();
+        for (const auto& call : dialogs.calls) {
+            if (call.kind == Kind::MessageBox && call.flags == MB_ICONERROR) outcome.errors.push_back(call.text);
+            else outcome.seen.push_back({call.kind, call.text});
+        }
+        outcome.printerFree = printLog.documents == printLog.documentsEnded;
+        return outcome;
+    }
+
+    // Runs the command with the file system armed by `arm` (after start-up
+    // and the user's steps, so only the command's own calls are counted).
+    Outcome RunOnce(const Command& command, FailingFileSystem& fs, const std::function<void()>& arm) {
+        StartFor(command);
+        arm();
+        command.run();
+        Outcome outcome = Observe();
+        outcome.calls = fs.Calls();
+        outcome.failedCall = fs.FailedCall();
+        fs.Disarm();
+        return outcome;
+    }
+
+    // The program still works: the data file opens, and Listado walks to its
+    // last record without an error.
+    void CheckStillWorks(const std::string& what) {
+        ResetDialogs();
+        OpenDataFile(dataPath);
+        Press(form->SpeedButton4);
+        Click(form->Button6);
+        EXPECT_TRUE(ErrorBoxes().empty()) << what << ": then " << ErrorBoxes().front().toStdString();
+        const auto names = Names(ReadDataFile(dataPath));
+        ASSERT_FALSE(names.empty()) << what;
+        EXPECT_EQ(form->Edit1->text().toStdString(), names.back()) << what;
+    }
+
+    // Sweeps one command; returns the number of faulted runs.
+    int Sweep(const Command& command, FailingFileSystem& fs) {
+        const Outcome before = [&] {
+            StartFor(command);
+            return Observe();
+        }();
+        const Outcome clean = RunOnce(command, fs, [&] { fs.Disarm(); fs.ResetCount(); });
+        EXPECT_TRUE(clean.errors.empty()) << command.name << ": the command itself fails";
+        EXPECT_GT(clean.calls, 0) << command.name << " makes no file-system call";
+
+        int runs = 0;
+        for (const FaultKind& fault : Faults) {
+            for (long n = 1; n <= clean.calls; ++n) {
+                const std::string what = command.name + ", call " + std::to_string(n) + " failing with " + fault.name;
+                const Outcome now = RunOnce(command, fs, [&] {
+                    if (fault.persistent) fs.FailFrom(n, fault.error);
+                    else fs.FailAt(n, fault.error);
+                });
+                ++runs;
+                const std::string failedCall = now.failedCall ? now.failedCall : "";
+                EXPECT_FALSE(failedCall.empty()) << what << ": the call was never made";
+
+                // One error box at most, saying what went wrong.
+                EXPECT_LE(now.errors.size(), 1u) << what;
+                if (!now.errors.empty())
+                    EXPECT_EQ(now.errors.front(), ExpectedMessage(fault.error, failedCall))
+                        << what << " (" << failedCall << ")";
+                // The other dialogs are those of the clean run, up to where it stopped.
+                EXPECT_TRUE(now.seen.size() <= clean.seen.size() &&
+                            std::equal(now.seen.begin(), now.seen.end(), clean.seen.begin()))
+                    << what << ": " << now.seen.size() << " dialogs";
+                if (now.errors.empty()) {
+                    // A failure the program could do without: the command did all its work.
+                    EXPECT_EQ(now.seen, clean.seen) << what << " (" << failedCall << ")";
+                    EXPECT_EQ(now.files, clean.files) << what << " (" << failedCall << ")";
+                }
+                CheckFiles(command, before.files, clean.files, now.files, fault.persistent, what);
+                EXPECT_TRUE(now.printerFree) << what << ": a print job was left open";
+
+                if (command.stillWorks) command.stillWorks(what);
+                else CheckStillWorks(what);
+            }
+        }
+        return runs;
+    }
+
+    // Every file holds what it held before or what the clean run left; the
+    // scratch file may also hold part of what the clean run put in it.
+    static void CheckFiles(const Command& command, const Files& before, const Files& after, const Files& now,
+                           bool persistent, const std::string& what) {
+        std::map<QString, int> names;
+        for (const Files* files : {&before, &after, &now})
+            for (const auto& [name, bytes] : *files) names[name] = 0;
+        for (const auto& [name, unused] : names) {
+            const auto get = [&](const Files& files) {
+                const auto it = files.find(name);
+                return it == files.end() ? QByteArray("<missing>") : it->second;
+            };
+            const QByteArray was = get(before), intended = get(after), is = get(now);
+            if (is == was || is == intended) continue;
+            // With every call failing the half-built replacement of a deletion
+            // cannot be removed either; the next deletion starts it anew.
+            if (persistent && name.endsWith(QLatin1String(".borrando"))) continue;
+            const bool partialScratch = command.scratchMayBePartial && name == QLatin1String("Auxiliar.dat") &&
+                                        is.size() % RecordSize == 0 && intended.startsWith(is);
+            EXPECT_TRUE(partialScratch) << what << ": " << name.toStdString() << " holds " << is.size()
+                                        << " bytes, neither the " << was.size() << " before nor the "
+                                        << intended.size() << " intended";
+        }
+    }
+
+    static int FailedChecks() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    }
+
+    FakeCanvasLog printLog;
+    bool closed = false;   // the last exit ended the program
+};
+
+TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) {
+    FailingFileSystem fs;
+    ScopedFileSystem scope(fs);
+    const std::vector<std::string> five = {"E0", "E1", "E2", "E3", "E4"};
+    // Browsing reads ahead: the walk needs more records than one read brings.
+    std::vector<std::string> forty;
+    for (int i = 0; i < 40; ++i) forty.push_back("E" + std::to_string(i));
+    const auto typeEmployee = [this] {
+        Type(1, "Nueva");
+        Type(4, "Cargo");
+        Type(11, "12.5");
+    };
+    const auto browseTo = [this](int clicksForward) {
+        Press(form->SpeedButton4);
+        Click(form->Button5);
+        for (int i = 0; i < clicksForward; ++i) Click(form->Button3);
+    };
+
+    std::vector<Command> commands = {
+        Make("start-up", five, false, [this] { form.reset(); }, [this] {
+             form = std::make_unique<TForm1>(application);
+             InstallFakePrinter();
+         }),
+        Make("&Nuevo", five, true, nullptr, [this] {
+             dialogs.fileAnswers.push_back(HomePath() + "/nuevo.orv");
+             form->Nuevo1->trigger();
+         }),
+        // A file was chosen before: it is closed (reopened and closed) first.
+        Make("&Abrir", five, true, nullptr, [this] {
+             dialogs.fileAnswers.push_back(dataPath);
+             form->Abrir1->trigger();
+         }),
+        Make("add", five, true, [&] { Press(form->SpeedButton3); typeEmployee(); }, [this] { Commit(); }),
+        Make("find", five, true, [this] { Press(form->SpeedButton5); Type(1, "E3"); }, [this] { Commit(); }),
+        Make("modify, first step", five, true, [this] { Press(form->SpeedButton7); Type(1, "E2"); },
+         [this] { Commit(); }),
+        Make("modify, second step", five, true,
+         [this] {
+             Press(form->SpeedButton7);
+             Type(1, "E2");
+             Commit();
+             Type(1, "E2 cambiado");
+             Type(11, "7");
+         },
+         [this] { Commit(); }),
+        Make("browse <<", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button5); }),
+        Make("browse <", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button2); }),
+        Make("browse >", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button3); }),
+        Make("browse >>", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button6); }),
+        Make("print one employee", five, true, [this] { Press(form->SpeedButton8); },
+         [this] {
+             dialogs.inputAnswers.push_back(QStringLiteral("E3"));
+             dialogs.confirmAnswers.push_back(ModalResult::Yes);
+             dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
+             Click(form->Button8);
+         }),
+        Make("print all employees", five, true, [this] { Press(form->SpeedButton8); },
+         [this] {
+             dialogs.messageBoxAnswers = {IDOK, IDOK};
+             dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
+             Click(form->Button9);
+         }),
+    };
+    Command exit = Make("exit", five, true, nullptr, [this] {
+        dialogs.messageBoxAnswers.push_back(IDYES);
+        closed = form->close();
+    });
+    // An exit that failed can be asked again, and then ends the program and
+    // removes the scratch file.
+    exit.stillWorks = [this](const std::string& what) {
+        if (closed) return;
+        ResetDialogs();
+        dialogs.messageBoxAnswers.push_back(IDYES);
+        EXPECT_TRUE(form->close()) << what;
+        EXPECT_TRUE(ErrorBoxes().empty()) << what;
+        EXPECT_FALSE(QFile::exists(ScratchPath())) << what;
+    };
+    commands.push_back(exit);
+    // The set-ups that reopen the data file (Ingreso's and Impresión's do not).
+    const std::pair<const char*, TSpeedButton* TForm1::*> setUps[] = {
+        {"Listado", &TForm1::SpeedButton4}, {"Buscar", &TForm1::SpeedButton5},
+        {"Borrado", &TForm1::SpeedButton6}, {"Modificar", &TForm1::SpeedButton7},
+    };
+    for (const auto& [name, button] : setUps)
+        commands.push_back(Make(std::string("set-up ") + name, five, true, nullptr,
+                                [this, button = button] { Press(form.get()->*button); }));
+    for (const auto& [victim, where] : {std::pair{"E4", "last"}, {"E2", "middle"}, {"E0", "first"}}) {
+        Command deletion = Make(std::string("delete the ") + where + " record", five, true,
+                                [this, victim = victim] { Press(form->SpeedButton6); Type(1, victim); },
+                                [this] {
+                                    dialogs.messageBoxAnswers.push_back(IDYES);
+                                    Commit();
+                                });
+        deletion.scratchMayBePartial = true;
+        // The deletion asked again works, and leaves no replacement behind.
+        deletion.stillWorks = [this, victim = victim](const std::string& what) {
+            CheckStillWorks(what);
+            const auto names = Names(ReadDataFile(dataPath));
+            if (std::find(names.begin(), names.end(), victim) == names.end()) return;   // it was done
+            ResetDialogs();
+            Press(form->SpeedButton6);
+            Type(1, victim);
+            dialogs.messageBoxAnswers.push_back(IDYES);
+            Commit();
+            EXPECT_TRUE(ErrorBoxes().empty()) << what << ": asked again";
+            EXPECT_EQ(Names(ReadDataFile(dataPath)).size(), 4u) << what << ": asked again";
+            EXPECT_FALSE(QFile::exists(dataPath + ".borrando")) << what << ": asked again";
+        };
+        commands.push_back(deletion);
+    }
+
+    int totalRuns = 0;
+    for (const Command& command : commands) {
+        const int failuresBefore = FailedChecks();
+        const int runs = Sweep(command, fs);
+        const int failures =
+            FailedChecks() - failuresBefore;
+        totalRuns += runs;
+        std::cout << "fault sweep: " << command.name << ": " << runs << " runs, " << failures
+                  << " failed checks" << std::endl;
+    }
+    std::cout << "fault sweep: " << commands.size() << " commands, " << totalRuns << " runs in all" << std::endl;
+}
+
+}  // namespace
