@@ -30,7 +30,17 @@ void TForm1::Nuevo1Click() {
     }
     CloseBoundDataFile(State);
     State.Archivo.Bind(QFile::encodeName(*chosen).toStdString());
-    State.Archivo.CreateAnew();
+    try {
+        State.Archivo.CreateAnew();
+    } catch (...) {
+        // The file the flags stood for is closed and the new one never
+        // opened: nothing is left to close before the next file is bound.
+        // Left set, they would make every later "&Nuevo" and "&Abrir" reopen
+        // a file that is not there, and fail, until the program ends.
+        State.ArchivoNuevo = 0;
+        State.ArchivoAbierto = 0;
+        throw;
+    }
     State.ArchivoNuevo = 1;
     DataFileChosen(*this);
 }

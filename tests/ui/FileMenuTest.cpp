@@ -169,6 +169,24 @@ TEST_F(FileMenuTest, FailingCreateBindsTheNameButChangesNothingElse) {
     ExpectState("missing/a.orv", State::Closed, 0, 0, false, true);
 }
 
+TEST_F(FileMenuTest, AFailedCreateDoesNotStopTheNextFileFromOpening) {
+    // With a file chosen before, for each of the two flags.
+    for (Command first : {Command::Abrir, Command::Nuevo}) {
+        form.reset();
+        dialogs.calls.clear();
+        form = std::make_unique<TForm1>(application);
+        form->Form2 = &splash;
+        Run(first, "b.orv");
+        Run(Command::Nuevo, "missing/a.orv");
+        ASSERT_EQ(Errors(), std::vector<QString>{QStringLiteral("Invalid filename.")});
+        ExpectState("missing/a.orv", State::Closed, 0, 0, true, false);
+        Run(Command::Abrir, "c.orv");
+        Run(Command::Nuevo, "d.orv");
+        EXPECT_EQ(Errors().size(), 1u) << "only the failed create";
+        ExpectState("d.orv", State::Open, 1, 1, true, false);
+    }
+}
+
 TEST_F(FileMenuTest, AboutBoxFromTheMenuAndFromTheGlobeIsTheSame) {
     form->Acercade1->trigger();
     const QPointF centre(16, 16);
