@@ -76,7 +76,7 @@ std::int32_t ParseNumber(std::string_view text, Extended& value)
     };
     // Digits, each taken into v; returns how many.
     auto takeDigits = [&] {
-        int count = 0;
+        std::int64_t count = 0;
         for (; i < n && IsDigit(text[i]); ++i, ++count)
             v = v * 10.0L + static_cast<Extended>(text[i] - '0');
         return count;
@@ -89,14 +89,14 @@ std::int32_t ParseNumber(std::string_view text, Extended& value)
         return fail(n);
 
     takeDigits();
-    int fractionDigits = 0;
+    std::int64_t fractionDigits = 0;
     if (i < n && text[i] == '.') {
         ++i;
         if (i >= n)
             return fail(n);
         fractionDigits = takeDigits();
     }
-    int exponent = 0;
+    std::int64_t exponent = 0;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         const bool negativeExponent = takeSign();
@@ -105,8 +105,10 @@ std::int32_t ParseNumber(std::string_view text, Extended& value)
         if (!IsDigit(text[i]))
             return fail(i);
         while (i < n && IsDigit(text[i])) {
-            // Saturate: anything past the limit of the tables gives the same result.
-            exponent = std::min(exponent * 10 + (text[i] - '0'), 100000);
+            // Saturate where no count of fraction digits can bring the power
+            // back within the tables: every larger exponent gives the same result.
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'),
+                                              static_cast<std::int64_t>(n) + PowerLimit);
             ++i;
         }
         if (negativeExponent)
@@ -115,7 +117,8 @@ std::int32_t ParseNumber(std::string_view text, Extended& value)
     if (i < n)
         return fail(i);
 
-    v = ScaleByPowerOfTen(v, exponent - fractionDigits);
+    const std::int64_t power = std::clamp<std::int64_t>(exponent - fractionDigits, -PowerLimit, PowerLimit);
+    v = ScaleByPowerOfTen(v, static_cast<int>(power));
     value = negative ? -v : v;
     return 0;
 }
