@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,9 +44,9 @@ struct FileModel {
     std::int64_t Size() const { return static_cast<std::int64_t>(bytes.size()); }
 };
 
-// Positions past this are only read: writing there would make files too big
-// for the model.
-constexpr std::int64_t WriteLimit = 1 << 20;
+// Positions past this are only read: writing there makes big files that
+// slow every run down and reach no other code.
+constexpr std::int64_t WriteLimit = 64 * 1024;
 
 std::string Code(int code) { return code == 0 ? "no failure" : "code " + std::to_string(code); }
 
@@ -276,9 +275,12 @@ private:
 
 std::string ReadWhole(const std::string& path, bool& exists)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     exists = static_cast<bool>(in);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes(exists ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 // The name to look for: the Nombre of one of the complete records (so that
