@@ -5,6 +5,28 @@
 #include "commands/NumberFieldCheck.h"
 #include "ui/Unit1.h"
 
+namespace {
+
+// Cuts the data file back to `count` records; false when it cannot. Either
+// way the add's own error is the one reported.
+bool TakeBackLastRecord(TRecordFile& archivo, std::int32_t count) {
+    try {
+        archivo.Reopen();
+        archivo.Seek(count);
+        archivo.Truncate();
+        archivo.Close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void ClearPanel(TForm1& form) {
+    for (QLineEdit* edit : form.PanelEdits()) edit->clear();
+}
+
+}  // namespace
+
 void AddEmployee(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
@@ -16,9 +38,19 @@ void AddEmployee(TForm1& form) {
     }
     if (!NumberFieldsAreValid(form, {true, true, true, true, true})) return;
     ReadPanel(WithTrimmedNumbers(texts), state);
-    state.Archivo.Seek(state.Archivo.RecordCount());
+    const std::int32_t count = state.Archivo.RecordCount();
+    state.Archivo.Seek(count);
     state.Archivo.WriteRecord(state.Empleado);
-    // Only a stored employee leaves the panel: a failed write keeps it there.
-    for (QLineEdit* edit : form.PanelEdits()) edit->clear();
-    state.Archivo.Close();
+    try {
+        state.Archivo.Close();
+    } catch (...) {
+        // The system could not confirm the write (a network disk reports it
+        // at close): the add failed. The record is taken back out, so asking
+        // again does not store the employee twice; if even that fails, the
+        // record stays and so the panel is emptied as after an add.
+        if (!TakeBackLastRecord(state.Archivo, count)) ClearPanel(form);
+        throw;
+    }
+    // Only a stored employee leaves the panel: a failed add keeps it there.
+    ClearPanel(form);
 }

@@ -70,6 +70,9 @@ protected:
         // How to show the program still works after a fault; by default the
         // data file is opened again and browsed to its end.
         std::function<void(const std::string& what)> stillWorks;
+        // An error leaves the data file as it was (when the clean-up after
+        // the failure can itself run, that is unless every call fails).
+        bool errorKeepsDataFile = false;
     };
     static Command Make(std::string name, std::vector<std::string> records, bool openFirst,
                         std::function<void()> prepare, std::function<void()> run) {
@@ -169,8 +172,22 @@ protected:
         EXPECT_EQ(form->Edit1->text().toStdString(), names.back()) << what;
     }
 
-    // Sweeps one command; returns the number of faulted runs.
-    int Sweep(const Command& command, FailingFileSystem& fs) {
+    static QByteArray DataFileIn(const Files& files) {
+        const auto it = files.find(QStringLiteral("empleados.orv"));
+        return it == files.end() ? QByteArray("<missing>") : it->second;
+    }
+
+    // How the faulted runs of a command ended.
+    struct Tally {
+        long calls = 0;
+        int runs = 0;
+        int reported = 0;        // the error box; every file as before the command
+        int reportedLate = 0;    // the error box after the command's change was made
+        int absorbed = 0;        // no box: the command did all its work regardless
+    };
+
+    // Sweeps one command.
+    Tally Sweep(const Command& command, FailingFileSystem& fs) {
         const Outcome before = [&] {
             StartFor(command);
             return Observe();
@@ -179,7 +196,8 @@ protected:
         EXPECT_TRUE(clean.errors.empty()) << command.name << ": the command itself fails";
         EXPECT_GT(clean.calls, 0) << command.name << " makes no file-system call";
 
-        int runs = 0;
+        Tally tally;
+        tally.calls = clean.calls;
         for (const FaultKind& fault : Faults) {
             for (long n = 1; n <= clean.calls; ++n) {
                 const std::string what = command.name + ", call " + std::to_string(n) + " failing with " + fault.name;
@@ -187,7 +205,12 @@ protected:
                     if (fault.persistent) fs.FailFrom(n, fault.error);
                     else fs.FailAt(n, fault.error);
                 });
-                ++runs;
+                ++tally.runs;
+                if (now.errors.empty()) ++tally.absorbed;
+                else if (DataFileIn(now.files) == DataFileIn(clean.files) &&
+                         DataFileIn(before.files) != DataFileIn(clean.files))
+                    ++tally.reportedLate;
+                else ++tally.reported;
                 const std::string failedCall = now.failedCall ? now.failedCall : "";
                 EXPECT_FALSE(failedCall.empty()) << what << ": the call was never made";
 
@@ -206,13 +229,15 @@ protected:
                     EXPECT_EQ(now.files, clean.files) << what << " (" << failedCall << ")";
                 }
                 CheckFiles(command, before.files, clean.files, now.files, fault.persistent, what);
+                if (command.errorKeepsDataFile && !now.errors.empty() && !fault.persistent)
+                    EXPECT_EQ(DataFileIn(now.files), DataFileIn(before.files)) << what << " (" << failedCall << ")";
                 EXPECT_TRUE(now.printerFree) << what << ": a print job was left open";
 
                 if (command.stillWorks) command.stillWorks(what);
                 else CheckStillWorks(what);
             }
         }
-        return runs;
+        return tally;
     }
 
     // Every file holds what it held before or what the clean run left; the
@@ -280,7 +305,6 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
              dialogs.fileAnswers.push_back(dataPath);
              form->Abrir1->trigger();
          }),
-        Make("add", five, true, [&] { Press(form->SpeedButton3); typeEmployee(); }, [this] { Commit(); }),
         Make("find", five, true, [this] { Press(form->SpeedButton5); Type(1, "E3"); }, [this] { Commit(); }),
         Make("modify, first step", five, true, [this] { Press(form->SpeedButton7); Type(1, "E2"); },
          [this] { Commit(); }),
@@ -359,14 +383,26 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
         commands.push_back(deletion);
     }
 
+    // A failed add keeps the employee in the panel and the file as it was.
+    Command add = Make("add", five, true, [&] { Press(form->SpeedButton3); typeEmployee(); }, [this] { Commit(); });
+    add.errorKeepsDataFile = true;
+    add.stillWorks = [this](const std::string& what) {
+        const std::vector<QString> typed = {"Nueva", "", "", "Cargo", "", "", "", "", "", "", "12.5", ""};
+        const bool stored = Names(ReadDataFile(dataPath)).size() == 6;
+        EXPECT_EQ(PanelTextsNow(), stored ? std::vector<QString>(12) : typed) << what;
+        CheckStillWorks(what);
+    };
+    commands.insert(commands.begin() + 3, add);
+
     int totalRuns = 0;
     for (const Command& command : commands) {
         const int failuresBefore = FailedChecks();
-        const int runs = Sweep(command, fs);
-        const int failures =
-            FailedChecks() - failuresBefore;
-        totalRuns += runs;
-        std::cout << "fault sweep: " << command.name << ": " << runs << " runs, " << failures
+        const Tally tally = Sweep(command, fs);
+        const int failures = FailedChecks() - failuresBefore;
+        totalRuns += tally.runs;
+        std::cout << "fault sweep: " << command.name << ": " << tally.calls << " calls, " << tally.runs
+                  << " runs: " << tally.reported << " reported, " << tally.reportedLate
+                  << " reported after the change, " << tally.absorbed << " absorbed; " << failures
                   << " failed checks" << std::endl;
     }
     std::cout << "fault sweep: " << commands.size() << " commands, " << totalRuns << " runs in all" << std::endl;
