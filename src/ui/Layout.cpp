@@ -228,8 +228,8 @@ void TForm1::CreateKeyboardAccess() {
     const auto modeButtons = ModeButtons();
     for (int i = 0; i < 6; ++i) {
         TSpeedButton* button = modeButtons[i];
-        addKey(button->objectName() + QStringLiteral("Key"), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + i))),
-               [button] { button->Click(); });
+        const QKeySequence key(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + i)));
+        addKey(button->objectName() + QStringLiteral("Key"), key, [button] { button->Click(); });
     }
     addKey(QStringLiteral("MenuKey"), QKeySequence(Qt::Key_F10),
            [this] { MainMenu1->setActiveAction(Archivo1->menuAction()); });
