@@ -29,6 +29,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(application.Title);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/globe.png")));
+    // Ties the window to the installed menu entry (empleados.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("empleados"));
 
     // The main window; its creation event prepares the scratch file.
     ExitOnFirstPaint exitOnFirstPaint;
