@@ -2,6 +2,7 @@
 #include <QPrinter>
 #include <vector>
 #include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
 
 // Dialogs for the benchmarks: every question is answered yes/OK, the file
 // dialogs give a fixed path and the print dialog prints to a PDF file. The
@@ -28,13 +29,14 @@ public:
         printer.setOutputFileName(pdfPath);
         return true;
     }
-    std::unique_ptr<ProgressWindow> BeginProgress(const QString&, const QString&, const QString&, int) override {
-        // Never cancelled, and nothing on the screen to time.
-        struct Uncancelled : ProgressWindow {
-            void SetProgress(int, const QString&) override {}
-            bool Cancelled() const override { return false; }
-        };
-        return std::make_unique<Uncancelled>();
+    // The program's own progress window, which nobody cancels: what it
+    // costs to keep up to date is part of printing the whole file.
+    std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
+                                                  const QString& cancelText, int total) override {
+        return real_.BeginProgress(caption, label, cancelText, total);
     }
     void About(QWidget*, const QString&, const QString&, const QIcon&) override {}
+
+private:
+    QtDialogs real_;
 };

@@ -307,6 +307,11 @@ bool QtDialogs::SetUpPrinter(QPrinter& printer) {
 QtProgressWindow::QtProgressWindow(std::unique_ptr<QProgressDialog> dialog) : dialog_(std::move(dialog)) {}
 
 void QtProgressWindow::SetProgress(int done, const QString& label) {
+    // Bringing the window up to date (a new label, the pending events) costs
+    // more than printing an employee: it is done a few dozen times a second,
+    // which the eye and the cancel button cannot tell from every time.
+    if (sinceUpdate_.isValid() && sinceUpdate_.elapsed() < UpdateEveryMs && done < dialog_->maximum()) return;
+    sinceUpdate_.start();
     dialog_->setLabelText(label);
     // Once the window stands, this also runs the pending events: repaints and
     // the cancel button.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -63,8 +64,10 @@ public:
     void SetProgress(int done, const QString& label) override;
     bool Cancelled() const override;
     QProgressDialog& Dialog() { return *dialog_; }
+    static constexpr int UpdateEveryMs = 30;
 private:
     std::unique_ptr<QProgressDialog> dialog_;
+    QElapsedTimer sinceUpdate_;
 };
 
 // The program's dialogs, on Qt's own (non-native) dialogs so the program
