@@ -206,6 +206,19 @@ public:
         model_.position = 0;
     }
 
+    // Moves the file to the other of two names in the folder and binds that
+    // name; an open file stays open, and a lock held on it moves with it.
+    void Rename()
+    {
+        const std::size_t slash = path_.find_last_of('/');
+        const std::string other =
+            path_.substr(0, slash + 1) + (path_.substr(slash + 1) == "datos.dat" ? "otros.dat" : "datos.dat");
+        const int got = Run([&] { file_->RenameTo(other); });
+        Expect("rename to " + other, got, model_.exists ? 0 : 2);
+        if (got == 0)
+            path_ = other;
+    }
+
     void Erase()
     {
         const int got = Run([&] { file_->Erase(); });
@@ -264,6 +277,7 @@ public:
     }
 
     const FileModel& model() const { return model_; }
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;
@@ -324,7 +338,7 @@ std::string CheckRecordFile(const std::uint8_t* data, std::size_t size)
             const std::uint8_t operation = operations[i];
             // The byte after an operation is its operand, where it takes one.
             const std::uint8_t operand = i + 1 < operationCount ? operations[i + 1] : 0;
-            switch (operation % 13) {
+            switch (operation % 14) {
             case 0: runner.Open(false); break;
             case 1: runner.Open(true); break;
             case 2: runner.Close(); break;
@@ -347,19 +361,24 @@ std::string CheckRecordFile(const std::uint8_t* data, std::size_t size)
             case 10: runner.Rebind(); break;
             case 11: runner.Erase(); break;
             case 12: runner.Scan(NameFrom(operand, runner.model().bytes)); ++i; break;
+            case 13: runner.Rename(); break;
             }
         }
         problem = runner.Finish();
         if (problem.empty()) {
             bool exists = false;
-            const std::string onDisk = ReadWhole(path, exists);
+            const std::string onDisk = ReadWhole(runner.path(), exists);
+            const std::string other = runner.path() == path ? ScratchFolder() + "/otros.dat" : path;
             if (exists != runner.model().exists)
                 problem = exists ? "the file is still there" : "the file is gone";
+            else if (access(other.c_str(), F_OK) == 0)
+                problem = "a file is left under the name it had before";
             else if (onDisk != runner.model().bytes)
                 problem = "the file holds " + std::to_string(onDisk.size()) + " bytes other than the " +
                           std::to_string(runner.model().Size()) + " expected";
         }
     }
     unlink(path.c_str());
+    unlink((ScratchFolder() + "/otros.dat").c_str());
     return problem;
 }
