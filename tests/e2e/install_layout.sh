@@ -19,9 +19,8 @@ value() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(value Name)" = "Control de Empleados" ] || fail "Name is '$(value Name)'"
 [ -n "$(value Comment)" ] || fail "no comment"
 case ";$(value Categories)" in *";Office;"*) ;; *) fail "Categories '$(value Categories)' lack Office" ;; esac
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$entry" || fail "the desktop entry is not valid"
-fi
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (desktop-file-utils)"
+desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 
 command=$(value Exec)
 [ -x "$prefix/bin/$command" ] || fail "Exec '$command' is not an installed program"
