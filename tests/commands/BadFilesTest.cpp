@@ -86,11 +86,7 @@ protected:
     // A freshly started program, with `path` chosen in "&Abrir".
     void RestartOn(const QString& path) {
         form.reset();
-        dialogs.calls.clear();
-        dialogs.messageBoxAnswers.clear();
-        dialogs.inputAnswers.clear();
-        dialogs.confirmAnswers.clear();
-        dialogs.printAnswers.clear();
+        dialogs.Forget();
         printLog = FakeCanvasLog{};
         form = std::make_unique<TForm1>(application);
         UseFakePrinter();

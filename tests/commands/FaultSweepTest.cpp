@@ -95,15 +95,6 @@ protected:
         bool printerFree = true;
     };
 
-    void ResetDialogs() {
-        dialogs.calls.clear();
-        dialogs.messageBoxAnswers.clear();
-        dialogs.confirmAnswers.clear();
-        dialogs.inputAnswers.clear();
-        dialogs.fileAnswers.clear();
-        dialogs.printAnswers.clear();
-    }
-
     void InstallFakePrinter() {
         form->Printer->CanvasFactory = [this](QPrinter&, const QFont&, const QColor&) {
             return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(printLog, 2000, 600));
@@ -113,7 +104,7 @@ protected:
     // A new program with the command's data file, brought to the command.
     void StartFor(const Command& command) {
         form.reset();
-        ResetDialogs();
+        dialogs.Forget();
         printLog = {};
         closed = false;
         QDir home(HomePath());
@@ -162,7 +153,7 @@ protected:
     // The program still works: the data file opens, and Listado walks to its
     // last record without an error.
     void CheckStillWorks(const std::string& what) {
-        ResetDialogs();
+        dialogs.Forget();
         OpenDataFile(dataPath);
         Press(form->SpeedButton4);
         Click(form->Button6);
@@ -343,7 +334,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
     // removes the scratch file.
     exit.stillWorks = [this](const std::string& what) {
         if (closed) return;
-        ResetDialogs();
+        dialogs.Forget();
         dialogs.messageBoxAnswers.push_back(IDYES);
         EXPECT_TRUE(form->close()) << what;
         EXPECT_TRUE(ErrorBoxes().empty()) << what;
@@ -371,7 +362,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
             CheckStillWorks(what);
             const auto names = Names(ReadDataFile(dataPath));
             if (std::find(names.begin(), names.end(), victim) == names.end()) return;   // it was done
-            ResetDialogs();
+            dialogs.Forget();
             Press(form->SpeedButton6);
             Type(1, victim);
             dialogs.messageBoxAnswers.push_back(IDYES);

@@ -1,6 +1,6 @@
 // File failures in the middle of an add or a deletion, through the file-system
 // seam: every call of the command is made to fail in turn, and a deletion is
-// also cut short by killing the process at each of its calls.
+// also cut short by killing the process in the middle of each of its calls.
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "CommandsFixture.h"
+#include "KillingFileSystem.h"
 #include "commands/Commands.h"
 #include "platform/FileSystem.h"
 #include "platform/SpeedButton.h"
@@ -18,8 +19,7 @@ class FileFaultsTest : public CommandsFixture {
 protected:
     void StartWith(const std::vector<std::string>& names) {
         form.reset();
-        dialogs.calls.clear();
-        dialogs.messageBoxAnswers.clear();
+        dialogs.Forget();
         form = std::make_unique<TForm1>(application);
         OpenWith(Named(names));
     }
@@ -127,38 +127,14 @@ TEST_F(FileFaultsTest, AFailedDeletionLeavesTheDataFileWhole) {
     }
 }
 
-// The real file system, except that the process ends at once, without any
-// clean-up, when it reaches the chosen call.
-class DyingFileSystem : public FileSystem {
-public:
-    explicit DyingFileSystem(long dieAt) : dieAt_(dieAt) {}
-    int Open(const char* p, int f, mode_t m) override { Step(); return FileSystem::Open(p, f, m); }
-    int Close(int fd) override { Step(); return FileSystem::Close(fd); }
-    ssize_t PRead(int fd, void* b, size_t s, off_t o) override { Step(); return FileSystem::PRead(fd, b, s, o); }
-    ssize_t PWrite(int fd, const void* b, size_t s, off_t o) override {
-        // Half of a record may reach the disk before the end.
-        if (++calls_ == dieAt_) { FileSystem::PWrite(fd, b, s / 2, o); _exit(KilledCode); }
-        return FileSystem::PWrite(fd, b, s, o);
-    }
-    int FTruncate(int fd, off_t l) override { Step(); return FileSystem::FTruncate(fd, l); }
-    int FStat(int fd, struct stat* i) override { Step(); return FileSystem::FStat(fd, i); }
-    int Stat(const char* p, struct stat* i) override { Step(); return FileSystem::Stat(p, i); }
-    int Unlink(const char* p) override { Step(); return FileSystem::Unlink(p); }
-    int Lock(int fd, int c, struct flock* l) override { Step(); return FileSystem::Lock(fd, c, l); }
-    int Rename(const char* a, const char* b) override { Step(); return FileSystem::Rename(a, b); }
-    static constexpr int KilledCode = 9;
-private:
-    void Step() { if (++calls_ == dieAt_) _exit(KilledCode); }
-    long dieAt_;
-    long calls_ = 0;
-};
-
-// Runs the removal of record `position` in a child process that dies at call
-// `dieAt` (0: never). Returns the child's exit code.
+// Runs the removal of record `position` in a child process killed in the
+// middle of call `dieAt` (0: never). Returns the child's exit code, or
+// Killed when it was killed.
+constexpr int Killed = -1;
 int RemoveInChild(const QString& dataPath, const QString& scratchPath, std::int32_t position, long dieAt) {
     const pid_t child = fork();
     if (child == 0) {
-        DyingFileSystem fs(dieAt);
+        KillingFileSystem fs(dieAt, KillPoint::MidWrite);
         ScopedFileSystem scope(fs);
         int code = 0;
         try {
@@ -174,7 +150,8 @@ int RemoveInChild(const QString& dataPath, const QString& scratchPath, std::int3
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Killed;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
 TEST_F(FileFaultsTest, ADeletionKilledAtAnyStepLeavesTheOldRecordsOrTheNewOnes) {
@@ -197,7 +174,7 @@ TEST_F(FileFaultsTest, ADeletionKilledAtAnyStepLeavesTheOldRecordsOrTheNewOnes) 
                 EXPECT_EQ(now, after) << what << ": the removal ran to its end";
                 break;
             }
-            ASSERT_EQ(code, DyingFileSystem::KilledCode) << what;
+            ASSERT_EQ(code, Killed) << what;
             ASSERT_LT(n, 1000) << "the removal never ends";
         }
         EXPECT_GT(n, 3) << "record " << position;

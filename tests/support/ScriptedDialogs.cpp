@@ -126,6 +126,18 @@ std::unique_ptr<ProgressWindow> ScriptedDialogs::BeginProgress(const QString& ca
     return std::make_unique<ScriptedProgressWindow>(*this);
 }
 
+void ScriptedDialogs::Forget() {
+    calls.clear();
+    messageBoxAnswers.clear();
+    confirmAnswers.clear();
+    inputAnswers.clear();
+    fileAnswers.clear();
+    fontAnswers.clear();
+    printAnswers.clear();
+    progressSteps.clear();
+    cancelProgressAt.reset();
+}
+
 void ScriptedDialogs::About(QWidget* owner, const QString& appText, const QString& credit,
                             const QIcon& icon) {
     Call call{Kind::About, appText, credit};

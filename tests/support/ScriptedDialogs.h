@@ -74,6 +74,10 @@ public:
     void About(QWidget* owner, const QString& appText, const QString& credit,
                const QIcon& icon) override;
 
+    // Forgets every call recorded and every answer still queued, as for a
+    // program started afresh.
+    void Forget();
+
     // Helpers for assertions.
     std::vector<Call> CallsOf(Kind kind) const;
     // The texts of all message boxes and notices, in order.
