@@ -77,11 +77,7 @@ class BadFilesTest : public CommandsFixture {
 protected:
     BadFilesTest() { UseFakePrinter(); }
 
-    void UseFakePrinter() {
-        form->Printer->CanvasFactory = [this](QPrinter&, const QFont&, const QColor&) {
-            return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(printLog, 2000, 100000));
-        };
-    }
+    void UseFakePrinter() { PrintOnFakeCanvas(*form, printLog); }
 
     // A freshly started program, with `path` chosen in "&Abrir".
     void RestartOn(const QString& path) {
@@ -159,11 +155,7 @@ protected:
         EXPECT_LE(boxes.size(), 1u);
         return boxes.empty() ? QString() : boxes.front();
     }
-    bool Printed(const QString& line) const {
-        for (const auto& d : printLog.drawn)
-            if (d.text == line) return true;
-        return false;
-    }
+    bool Printed(const QString& line) const { return printLog.Printed(line); }
 
     using Command = void (BadFilesTest::*)(const QString&);
     struct NamedCommand { const char* name; Command run; };

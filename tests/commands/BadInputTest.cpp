@@ -21,11 +21,7 @@ const QString Overflow = QStringLiteral("Floating point overflow.");
 
 class BadInputTest : public CommandsFixture {
 protected:
-    BadInputTest() {
-        form->Printer->CanvasFactory = [this](QPrinter&, const QFont&, const QColor&) {
-            return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(printLog, 2000, 100000));
-        };
-    }
+    BadInputTest() { PrintOnFakeCanvas(*form, printLog); }
     // A mode button that is down would come up on a press: start its mode afresh.
     void Start(TSpeedButton* mode) {
         if (mode->Down()) Press(mode == form->SpeedButton8 ? form->SpeedButton3 : form->SpeedButton8);
@@ -42,11 +38,7 @@ protected:
         Type(1, name);
         Commit();
     }
-    bool Printed(const QString& line) const {
-        for (const auto& d : printLog.drawn)
-            if (d.text == line) return true;
-        return false;
-    }
+    bool Printed(const QString& line) const { return printLog.Printed(line); }
     FakeCanvasLog printLog;
 };
 

@@ -95,11 +95,7 @@ protected:
         bool printerFree = true;
     };
 
-    void InstallFakePrinter() {
-        form->Printer->CanvasFactory = [this](QPrinter&, const QFont&, const QColor&) {
-            return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(printLog, 2000, 600));
-        };
-    }
+    void InstallFakePrinter() { PrintOnFakeCanvas(*form, printLog, 2000, 600); }
 
     // A new program with the command's data file, brought to the command.
     void StartFor(const Command& command) {

@@ -5,7 +5,9 @@
 #include <memory>
 #include <ostream>
 #include <vector>
+#include "platform/Printer.h"
 #include "platform/PrinterCanvas.h"
+#include "ui/Unit1.h"
 
 // A printer canvas with fixed metrics: every character is CharWidth wide and
 // every text TextHeight high. It records what would go on paper.
@@ -26,6 +28,13 @@ struct FakeCanvasLog {
     int documentsEnded = 0;
     QFont font;               // the font the last document was given
     QColor color;
+
+    // Whether `line` was printed, anywhere.
+    bool Printed(const QString& line) const {
+        for (const Drawn& d : drawn)
+            if (d.text == line) return true;
+        return false;
+    }
 };
 
 class FakeCanvas : public PrinterCanvas {
@@ -54,3 +63,10 @@ private:
     int width_;
     int height_;
 };
+
+// Makes `form`'s printer draw every document on a fake canvas recording into `log`.
+inline void PrintOnFakeCanvas(TForm1& form, FakeCanvasLog& log, int width = 2000, int height = 100000) {
+    form.Printer->CanvasFactory = [&log, width, height](QPrinter&, const QFont&, const QColor&) {
+        return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(log, width, height));
+    };
+}

@@ -30,10 +30,7 @@ protected:
         for (const auto& d : log.drawn) texts.push_back(d.text);
         return texts;
     }
-    bool PrintedLine(const QString& line) const {
-        const auto texts = Printed();
-        return std::find(texts.begin(), texts.end(), line) != texts.end();
-    }
+    bool PrintedLine(const QString& line) const { return log.Printed(line); }
     std::vector<Kind> Kinds() const {
         std::vector<Kind> kinds;
         for (const auto& call : dialogs.calls)

@@ -31,11 +31,7 @@ protected:
         dialogs.printAnswers.push_back(pdf);
         application.Guard([this] { form->Button9Click(); });
     }
-    void UseFakeCanvas() {
-        form->Printer->CanvasFactory = [this](QPrinter&, const QFont&, const QColor&) {
-            return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(log, 2000, 100000));
-        };
-    }
+    void UseFakeCanvas() { PrintOnFakeCanvas(*form, log); }
     // The names on the "Nombre Completo" lines printed, in order.
     std::vector<std::string> PrintedNames() const {
         const QString prefix = QStringLiteral("                    Nombre Completo : ");
