@@ -14,6 +14,22 @@ namespace {
 
 constexpr std::size_t MaxNameLength = 259;
 
+// A file name of more than MaxNameLength characters keeps its first
+// MaxNameLength. Names are UTF-8 (the window encodes them so): characters
+// are counted, not bytes, so an accented name is neither cut early nor in
+// the middle of a character.
+std::string CutName(const std::string& name)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const bool continuation = (byte & 0xC0) == 0x80;
+        if (!continuation && ++characters > MaxNameLength)
+            return name.substr(0, i);
+    }
+    return name;
+}
+
 // The old run time's codes that are not system codes.
 constexpr int SharingViolation = 32;
 constexpr int ReadBeyondEnd = 100;
@@ -108,7 +124,7 @@ void TRecordFile::Bind(const std::string& name)
         dropped_.push_back(fd_); // stays open, and locked, until the end
     }
     fd_ = -1;
-    name_ = name.substr(0, MaxNameLength);
+    name_ = CutName(name);
     state_ = State::Closed;
     position_ = 0;
     ForgetBuffers();
@@ -437,7 +453,7 @@ void TRecordFile::RenameTo(const std::string& newName)
         FlushWrites(); // the new name shows every record written
         lastWriteEnd_ = -1;
     }
-    const std::string target = newName.substr(0, MaxNameLength);
+    const std::string target = CutName(newName);
     if (CurrentFileSystem().Rename(name_.c_str(), target.c_str()) != 0)
         Fail(CodeForPath(errno, target));
     name_ = target;

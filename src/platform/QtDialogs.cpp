@@ -1,5 +1,6 @@
 #include "platform/QtDialogs.h"
 #include <QApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -64,15 +65,26 @@ InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, in
     Edit = new Windows1252Edit(this);
     if (maxLength > 0) Edit->setMaxLength(maxLength);
     label->setBuddy(Edit);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
+    // The toolkit's own "OK" and "Cancel", in the program's language.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(label);
     layout->addWidget(Edit);
     layout->addWidget(buttons);
+}
+
+void InputBoxDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The input box stands in the middle of the screen, wherever the main
+    // window is (a dialog with an owner would be centred over it). Placed
+    // here, once its final size is known.
+    const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
+    if (!shownOn) return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(shownOn->geometry().center());
+    move(frame.topLeft());
 }
 
 SettingsFileDialog::SettingsFileDialog(const FileDialogSettings& settings, bool save)
@@ -95,8 +107,10 @@ void SettingsFileDialog::accept() {
     if (!files.isEmpty()) {
         const QFileInfo info(files.first());
         if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
+            // The file dialog's own words for a missing folder.
             QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                                 QFileDialog::tr("%1\nDirectory not found.\nPlease verify the "
+                                                 "correct directory name was given.")
                                      .arg(info.absolutePath()));
             return;
         }
@@ -166,7 +180,7 @@ std::unique_ptr<WindowsMessageBox> QtDialogs::MakeNotice(const QString& text, co
     box->setWindowTitle(caption);
     box->setText(text);
     box->setIcon(QMessageBox::NoIcon);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     return box;
@@ -181,8 +195,8 @@ std::unique_ptr<WindowsMessageBox> QtDialogs::MakeConfirm(const QString& text, i
     box->setWindowTitle(QStringLiteral("Confirm"));
     box->setText(text);
     box->setIcon(QMessageBox::Question);
-    QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton* yes = box->addButton(QMessageBox::Yes);
+    QPushButton* no = box->addButton(QMessageBox::No);
     box->setDefaultButton(yes);
     box->setEscapeButton(no);
     box->move(x, y);
@@ -225,14 +239,22 @@ const std::vector<std::pair<QString, QColor>>& FontColourDialog::Colours() {
     // The sixteen colours the old font dialog offered, named in the
     // language of the rest of the dialog.
     static const std::vector<std::pair<QString, QColor>> colours = {
-        {QStringLiteral("Black"), QColor(0, 0, 0)},         {QStringLiteral("Maroon"), QColor(128, 0, 0)},
-        {QStringLiteral("Green"), QColor(0, 128, 0)},       {QStringLiteral("Olive"), QColor(128, 128, 0)},
-        {QStringLiteral("Navy"), QColor(0, 0, 128)}, {QStringLiteral("Purple"), QColor(128, 0, 128)},
-        {QStringLiteral("Teal"), QColor(0, 128, 128)}, {QStringLiteral("Gray"), QColor(128, 128, 128)},
-        {QStringLiteral("Silver"), QColor(192, 192, 192)}, {QStringLiteral("Red"), QColor(255, 0, 0)},
-        {QStringLiteral("Lime"), QColor(0, 255, 0)},  {QStringLiteral("Yellow"), QColor(255, 255, 0)},
-        {QStringLiteral("Blue"), QColor(0, 0, 255)},        {QStringLiteral("Fuchsia"), QColor(255, 0, 255)},
-        {QStringLiteral("Aqua"), QColor(0, 255, 255)}, {QStringLiteral("White"), QColor(255, 255, 255)},
+        {QStringLiteral("Negro"), QColor(0, 0, 0)},
+        {QStringLiteral("Granate"), QColor(128, 0, 0)},
+        {QStringLiteral("Verde"), QColor(0, 128, 0)},
+        {QStringLiteral("Oliva"), QColor(128, 128, 0)},
+        {QStringLiteral("Azul marino"), QColor(0, 0, 128)},
+        {QStringLiteral("Púrpura"), QColor(128, 0, 128)},
+        {QStringLiteral("Verde azulado"), QColor(0, 128, 128)},
+        {QStringLiteral("Gris"), QColor(128, 128, 128)},
+        {QStringLiteral("Plateado"), QColor(192, 192, 192)},
+        {QStringLiteral("Rojo"), QColor(255, 0, 0)},
+        {QStringLiteral("Lima"), QColor(0, 255, 0)},
+        {QStringLiteral("Amarillo"), QColor(255, 255, 0)},
+        {QStringLiteral("Azul"), QColor(0, 0, 255)},
+        {QStringLiteral("Fucsia"), QColor(255, 0, 255)},
+        {QStringLiteral("Aguamarina"), QColor(0, 255, 255)},
+        {QStringLiteral("Blanco"), QColor(255, 255, 255)},
     };
     return colours;
 }
@@ -349,7 +371,7 @@ std::unique_ptr<WindowsMessageBox> QtDialogs::MakeAbout(QWidget* owner, const QS
     box->setTextFormat(Qt::PlainText);
     box->setText(appText + QLatin1Char('\n') + credit);
     box->setIconPixmap(icon.pixmap(32, 32));
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     return box;

@@ -29,12 +29,15 @@ private:
     bool closedByTitleBar_ = false;
 };
 
-// The input box: a prompt, an edit of limited length, "OK" (default) and "Cancel".
+// The input box: a prompt, an edit of limited length, "OK" (default) and
+// "Cancel" (in the program's language), centred on the screen.
 class InputBoxDialog : public QDialog {
     Q_OBJECT
 public:
     InputBoxDialog(const QString& caption, const QString& prompt, int maxLength);
     QLineEdit* Edit = nullptr;
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // The font dialog with the colour choice the old dialog's effects offered.

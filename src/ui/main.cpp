@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "platform/Application.h"
 #include "platform/QtDialogs.h"
+#include "platform/SpanishTranslations.h"
 #include "ui/Fonts.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -21,6 +22,7 @@ class ExitOnFirstPaint : public QObject {
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
     InstallFontSubstitutes();
+    InstallSpanishTranslations();
     QtDialogs dialogs;
     TApplication application(dialogs);
     application.Title = QStringLiteral("Programa de Orvandel");

@@ -223,6 +223,35 @@ TEST_F(RecordFileTest, BindCutsTheNameAndDropsAnOpenHandle)
     EXPECT_EQ(CodeOf([&] { file.Reopen(); }), 32);
 }
 
+// Names are cut at 259 characters, never at 259 bytes of UTF-8, and never
+// in the middle of a character.
+TEST(RecordFileName, IsCutAtCharactersNotBytes)
+{
+    const std::string n = "\xc3\xb1";   // "ñ", two bytes
+    const std::string euro = "\xe2\x82\xac";   // "€", three bytes
+    auto repeat = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"short accented name kept whole", "/tmp/" + repeat(n, 200), "/tmp/" + repeat(n, 200)},
+        {"259 characters of two bytes kept whole", repeat(n, 259), repeat(n, 259)},
+        {"260 two-byte characters lose the last", repeat(n, 260), repeat(n, 259)},
+        {"cut falls inside a three-byte character", "ab" + repeat(euro, 300), "ab" + repeat(euro, 257)},
+        {"ASCII as before", std::string(300, 'a'), std::string(259, 'a')},
+    };
+    for (const auto& c : cases) {
+        TRecordFile file;
+        file.Bind(c.name);
+        EXPECT_EQ(file.name(), c.expected) << c.what;
+    }
+}
+
 TEST_F(RecordFileTest, AFileHeldOpenCannotBeOpenedAgainNorErased)
 {
     const std::string path = MakeFile("datos.orv", 2);

@@ -6,9 +6,7 @@
 set -euo pipefail
 binary=$(realpath "$1")
 # A screen large enough for the window at twice its size.
-if [ -z "${E2E_UNDER_XVFB:-}" ]; then
-  exec env E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 2400x1600x24" bash "$0" "$@"
-fi
+e2e_screen=2400x1600x24
 source "$(dirname "$0")/lib/session.bash"
 
 geometry() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '; }

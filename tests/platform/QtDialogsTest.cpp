@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include "platform/QtDialogs.h"
 
@@ -24,6 +26,10 @@ QStringList ButtonTexts(const QMessageBox& box) {
     for (auto* button : box.buttons()) texts << button->text();
     texts.sort();
     return texts;
+}
+
+void WaitUntilHidden(const QWidget& window) {
+    for (int i = 0; i < 100 && window.isVisible(); ++i) QTest::qWait(20);
 }
 
 struct BoxCase {
@@ -70,7 +76,7 @@ TEST(QtDialogsTest, NoticeHasNoIconAndOneOk) {
     auto box = QtDialogs::MakeNotice(QStringLiteral("Debes ingresar algún valor !!"), QStringLiteral("Programa de Orvandel"));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Programa de Orvandel"));
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-    EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("Aceptar")});
 }
 
 TEST(QtDialogsTest, ConfirmationSitsAtItsPlaceAndTellsYesNoAndClose) {
@@ -81,8 +87,8 @@ TEST(QtDialogsTest, ConfirmationSitsAtItsPlaceAndTellsYesNoAndClose) {
         auto box = QtDialogs::MakeConfirm(QStringLiteral("¿Imprimir?"), 120, 80);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Confirm"));
         EXPECT_EQ(box->icon(), QMessageBox::Question);
-        EXPECT_EQ(ButtonTexts(*box), (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes")}));
-        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("&Yes"));
+        EXPECT_EQ(ButtonTexts(*box), (QStringList{QStringLiteral("&No"), QStringLiteral("&Sí")}));
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("&Sí"));
         EXPECT_EQ(box->pos(), QPoint(120, 80));
         const std::string action = c.action;
         if (action == "yes") box->defaultButton()->click();
@@ -105,9 +111,64 @@ TEST(QtDialogsTest, InputBoxLimitsItsEdit) {
         if (button->isDefault()) defaultButton = button;
     }
     texts.sort();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}));
     ASSERT_NE(defaultButton, nullptr);
-    EXPECT_EQ(defaultButton->text(), QStringLiteral("OK"));
+    EXPECT_EQ(defaultButton->text(), QStringLiteral("Aceptar"));
+}
+
+// The toolkit's buttons speak Spanish, whatever the locale the program was
+// started in, and their access keys answer: Alt+S is "Sí".
+TEST(QtDialogsTest, ARealMessageBoxShowsSpanishButtonsWithTheirAccessKeys) {
+    const struct {
+        unsigned flags;
+        QStringList texts;
+    } cases[] = {
+        {MB_YESNO | MB_ICONQUESTION, {QStringLiteral("&No"), QStringLiteral("&Sí")}},
+        {MB_OKCANCEL, {QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}},
+        {MB_ICONERROR, {QStringLiteral("Aceptar")}},
+    };
+    for (const auto& c : cases) {
+        auto box = QtDialogs::MakeMessageBox(QStringLiteral("¿ SEGURO QUE QUIERES SALIR DE MI HERMOSO PROGRAMA ?"),
+                                             QStringLiteral("NO TE VAYAS CHE !!"), c.flags);
+        EXPECT_EQ(ButtonTexts(*box), c.texts) << c.flags;
+    }
+
+    auto box = QtDialogs::MakeMessageBox(QStringLiteral("¿ SEGURO QUE QUIERES SALIR DE MI HERMOSO PROGRAMA ?"),
+                                         QStringLiteral("NO TE VAYAS CHE !!"), MB_YESNO | MB_ICONQUESTION);
+    box->show();
+    box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+    QTest::keyClick(box.get(), Qt::Key_S, Qt::AltModifier);
+    WaitUntilHidden(*box);   // an access key presses its button as a click would, animated
+    EXPECT_EQ(QtDialogs::AnswerOf(*box), IDYES);
+    EXPECT_FALSE(box->isVisible()) << "Alt+S answered and closed the box";
+
+    auto confirm = QtDialogs::MakeConfirm(QStringLiteral("¿ Afirma que desea Imprimir este Empleado ?"), 260, 70);
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Confirm")) << "the program's own caption stays";
+    confirm->show();
+    confirm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(confirm.get()));
+    QTest::keyClick(confirm.get(), Qt::Key_N, Qt::AltModifier);
+    WaitUntilHidden(*confirm);
+    EXPECT_EQ(QtDialogs::ConfirmAnswerOf(*confirm), ModalResult::No);
+}
+
+// The input box stands in the middle of the screen, also when the main
+// window that owns it has been moved away from there.
+TEST(QtDialogsTest, InputBoxIsCentredOnTheScreenNotOverItsOwner) {
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.move(5, 5);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    InputBoxDialog dialog(QStringLiteral("Imprimir Empleado"), QStringLiteral("Introduce Nombre"), 255);
+    ASSERT_EQ(dialog.parentWidget(), &owner);
+    const QPoint screenCentre = owner.screen()->geometry().center();
+    dialog.show();
+    const QPoint centre = dialog.frameGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << "centre at " << centre.x() << "," << centre.y();
+    dialog.reject();
 }
 
 TEST(QtDialogsTest, FileDialogsTakeTheirSettings) {
@@ -152,7 +213,7 @@ TEST(QtDialogsTest, AboutBoxShowsTheTextsTheIconAndOk) {
     EXPECT_TRUE(box->text().contains(QStringLiteral("Programa para Control de Empleados")));
     EXPECT_TRUE(box->text().contains(QStringLiteral("Hecho por nosotros")));
     EXPECT_EQ(box->iconPixmap().size(), QSize(32, 32));
-    EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("Aceptar")});
 }
 
 TEST(QtDialogsTest, FontDialogOffersTheColourAndKeepsTheChoice) {
@@ -160,9 +221,9 @@ TEST(QtDialogsTest, FontDialogOffersTheColourAndKeepsTheChoice) {
     font.setPointSize(12);
     font.setBold(true);
     FontColourDialog dialog(FontChoice{font, QColor(255, 0, 0)}, nullptr);
-    EXPECT_EQ(dialog.Colour->currentText(), QStringLiteral("Red"));
+    EXPECT_EQ(dialog.Colour->currentText(), QStringLiteral("Rojo"));
     EXPECT_EQ(dialog.Colour->count(), 16);
-    dialog.Colour->setCurrentIndex(dialog.Colour->findText(QStringLiteral("Blue")));
+    dialog.Colour->setCurrentIndex(dialog.Colour->findText(QStringLiteral("Azul")));
     const FontChoice chosen = dialog.Choice();
     EXPECT_EQ(chosen.Color, QColor(0, 0, 255));
     EXPECT_EQ(chosen.Font.pointSize(), 12);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+#include "platform/SpanishTranslations.h"
 #include "ui/Fonts.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (path + "/.local/share").constData(), 1);
     QApplication app(argc, argv);
     InstallFontSubstitutes();
+    // The dialogs speak Spanish in the tests as in the program.
+    if (!InstallSpanishTranslations()) {
+        fprintf(stderr, "Qt's Spanish translations are missing (package qt6-translations-l10n)\n");
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,15 +2,16 @@
 # the journey's own, and small xdotool helpers. Source it right after the
 # journey has set `binary`.
 
-# No window manager: windows sit where the program puts them.
-if [ -z "${E2E_UNDER_XVFB:-}" ]; then
-  exec env E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
+# The window names searched for hold accents ("CONFIRMACIÓN"): xdotool
+# matches them only under a UTF-8 locale, whatever the caller has set.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 work=$(mktemp -d)
 app_pid=
+xvfb_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,6 +21,27 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/
 export QT_QPA_PLATFORM=xcb
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A private X server, without a window manager: windows sit where the
+# program puts them. Xvfb picks a free display itself and writes its number
+# to the file once it listens (-displayfd), so journeys started side by side
+# never take the same one; the journey goes on only once the server answers.
+# The screen's size: $e2e_screen, set before sourcing this file.
+Xvfb -displayfd 3 -screen 0 "${e2e_screen:-1024x768x24}" -nolisten tcp -noreset \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+  sleep 0.05
+done
+export DISPLAY=":$(head -1 "$work/display")"
+[ "$DISPLAY" != ":" ] || fail "Xvfb gave no display"
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.05
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the X server on $DISPLAY does not answer"
 # Waits until a visible window whose name matches $1 exists; prints its id.
 wait_window() {
   local id
