@@ -47,7 +47,7 @@ menu_height=$((height - 457))
 click_in "$main" 25 10
 sleep 0.5
 xdotool key n
-dialog=$(wait_window "Save") || fail "no save dialog"
+dialog=$(wait_window "^Guardar como$") || fail "no save dialog"
 click_in "$dialog" 40 5
 xdotool key ctrl+a type --delay 20 "$HOME/personal"
 xdotool key Return

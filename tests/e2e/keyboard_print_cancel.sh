@@ -38,8 +38,9 @@ exit_by_keyboard() {
   local question
   question=$(wait_window "^NO TE VAYAS CHE !!$") || fail "no exit question"
   focus "$question"
-  xdotool key Return
+  xdotool key alt+s                    # "&Sí", by its access key
   for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "Alt+S did not answer the exit question"
   wait "$app_pid" || fail "the program ended with status $?"
   app_pid=
 }
@@ -47,7 +48,7 @@ exit_by_keyboard() {
 # One employee typed in, in the keyboard order: Nombre, the commit button,
 # then the other rows with Teléfono last.
 start
-file_from_menu n Save
+file_from_menu n "Guardar como"
 xdotool key ctrl+1; sleep 0.3
 xdotool key Tab type --delay 10 "Empleado Uno"
 xdotool key Tab Tab
@@ -62,7 +63,7 @@ exit_by_keyboard
 for _ in $(seq 14); do cat "$data" "$data" > "$data.new"; mv "$data.new" "$data"; done
 
 start
-file_from_menu a Open
+file_from_menu a Abrir
 xdotool key ctrl+6; sleep 0.3
 xdotool key Tab Tab Tab space          # "Imprimir todos los Empleados"
 # Waits until the window $1 is no longer shown.
@@ -77,7 +78,7 @@ for _ in 1 2; do
   box=$(wait_window "^Impresión$") || fail "no confirmation"
   focus "$box"; xdotool key Return; wait_closed "$box" || fail "the confirmation stayed"
 done
-dialog=$(wait_window "^Print$") || fail "no print dialog"
+dialog=$(wait_window "^Imprimir$") || fail "no print dialog"
 focus "$dialog"
 xdotool key Return                     # Print to File (PDF), ~/Empleados.pdf
 progress=$(wait_window "^Impresión$") || fail "no progress window"

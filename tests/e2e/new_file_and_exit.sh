@@ -43,7 +43,7 @@ fi
 
 # "&Nuevo": the real file dialog, a typed path without extension, Return.
 menu_archivo n
-dialog=$(wait_window "Save") || fail "no save dialog"
+dialog=$(wait_window "^Guardar como$") || fail "no save dialog"
 click_in "$dialog" 40 5
 xdotool key ctrl+a type --delay 20 "$HOME/personal"
 xdotool key Return
