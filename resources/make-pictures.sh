@@ -3,6 +3,7 @@
 # fonts from fonts-liberation) and writes them next to this script:
 #   globe.png   32 x 32, 256 colours: the window icon and the globe Image1
 #   splash.png 468 x 414, 256 colours: the credit picture of the splash window
+#   splash@2x.png  the same at twice the size, for screens scaled up
 # The globe is drawn at 8 times its size and scaled down, so its edges are
 # smooth; both are then reduced to an 8-bit palette (PNG8).
 set -euo pipefail
@@ -41,19 +42,27 @@ convert "$work/globe-big.png" -resize 32x32 -colors 255 PNG8:globe.png
 # The splash: a deep blue to teal backdrop, a large globe, the program's name
 # and the credit lines. Everything that matters sits inside the left 450
 # columns and the top 376 rows, the part the splash window shows.
-convert "$work/globe-big.png" -resize 150x150 "$work/globe-150.png"
-convert -size 468x414 gradient:'#0a1f5c'-'#12808a' \
-  -fill '#ffffff22' -draw 'circle 380,60 380,-120' \
-  -fill '#00000030' -draw 'rectangle 0,300 468,414' \
-  "$work/globe-150.png" -geometry +24+30 -composite \
-  -font "$bold" -fill '#ffe27a' -pointsize 30 -annotate +190+80 'Programa' \
-  -font "$bold" -fill white -pointsize 22 -annotate +190+112 'para Control' \
-  -annotate +190+140 'de Empleados' \
-  -stroke '#ffe27a' -strokewidth 2 -draw 'line 190,158 420,158' -stroke none \
-  -font "$italic" -fill '#cfe8ff' -pointsize 16 -annotate +190+184 'Programa de Orvandel' \
-  -font "$regular" -fill white -pointsize 15 \
-  -annotate +24+236 'Altas, listados, búsquedas, bajas y cambios' \
-  -annotate +24+258 'de empleados, con su hoja de sueldo impresa.' \
-  -font "$bold" -fill '#ffe27a' -pointsize 14 -annotate +24+330 'Hecho por el equipo de Empleados' \
-  -font "$regular" -fill '#cfe8ff' -pointsize 13 -annotate +24+352 'Cree o abra un archivo en el menú Archivo' \
-  -colors 256 PNG8:splash.png
+# splash K FILE draws it at K times its size (every length times K), for
+# screens scaled by K: splash.png at 1, splash@2x.png at 2.
+splash() {
+  local k=$1
+  s() { local out=() n; for n in "$@"; do out+=($((n * k))); done; echo "${out[*]}"; }
+  convert "$work/globe-big.png" -resize "$(s 150)x$(s 150)" "$work/globe-splash.png"
+  convert -size "$(s 468)x$(s 414)" gradient:'#0a1f5c'-'#12808a' \
+    -fill '#ffffff22' -draw "circle $(s 380),$(s 60) $(s 380),-$(s 120)" \
+    -fill '#00000030' -draw "rectangle 0,$(s 300) $(s 468),$(s 414)" \
+    "$work/globe-splash.png" -geometry "+$(s 24)+$(s 30)" -composite \
+    -font "$bold" -fill '#ffe27a' -pointsize "$(s 30)" -annotate "+$(s 190)+$(s 80)" 'Programa' \
+    -font "$bold" -fill white -pointsize "$(s 22)" -annotate "+$(s 190)+$(s 112)" 'para Control' \
+    -annotate "+$(s 190)+$(s 140)" 'de Empleados' \
+    -stroke '#ffe27a' -strokewidth "$(s 2)" -draw "line $(s 190),$(s 158) $(s 420),$(s 158)" -stroke none \
+    -font "$italic" -fill '#cfe8ff' -pointsize "$(s 16)" -annotate "+$(s 190)+$(s 184)" 'Programa de Orvandel' \
+    -font "$regular" -fill white -pointsize "$(s 15)" \
+    -annotate "+$(s 24)+$(s 236)" 'Altas, listados, búsquedas, bajas y cambios' \
+    -annotate "+$(s 24)+$(s 258)" 'de empleados, con su hoja de sueldo impresa.' \
+    -font "$bold" -fill '#ffe27a' -pointsize "$(s 14)" -annotate "+$(s 24)+$(s 330)" 'Hecho por el equipo de Empleados' \
+    -font "$regular" -fill '#cfe8ff' -pointsize "$(s 13)" -annotate "+$(s 24)+$(s 352)" 'Cree o abra un archivo en el menú Archivo' \
+    -colors 256 "PNG8:$2"
+}
+splash 1 splash.png
+splash 2 splash@2x.png

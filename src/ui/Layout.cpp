@@ -10,6 +10,7 @@
 #include "platform/DriveC.h"
 #include "platform/SpeedButton.h"
 #include "ui/Fonts.h"
+#include "ui/Pictures.h"
 #include "ui/Unit1.h"
 #include "platform/Windows1252Edit.h"
 
@@ -61,7 +62,7 @@ void TForm1::CreateControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setWindowIcon(QIcon(QStringLiteral(":/images/globe.png")));
+    setWindowIcon(GlobeIcon());
     const QFont windowFont = MsSansSerif(13);
     setFont(windowFont);
 
@@ -113,7 +114,7 @@ void TForm1::CreateControls() {
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(400, 16, 32, 32);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/globe.png")));
+    Image1->setPixmap(GlobePicture(devicePixelRatioF()));
     Image1->setScaledContents(true);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setToolTip(QStringLiteral("Programa de Orvandel: hecho por el equipo de Empleados"));

@@ -1,5 +1,6 @@
 #include "ui/Unit2.h"
 #include <QLabel>
+#include "ui/Pictures.h"
 
 TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -9,5 +10,5 @@ TForm2::TForm2(QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setGeometry(0, 0, 473, 377);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/splash.png")));
+    Image1->setPixmap(SplashPicture(devicePixelRatioF()));
 }

@@ -5,6 +5,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/SpanishTranslations.h"
 #include "ui/Fonts.h"
+#include "ui/Pictures.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char* argv[]) {
     // captions stay exactly as the program sets them.
     QApplication::setApplicationName(application.Title);
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/globe.png")));
+    QApplication::setWindowIcon(GlobeIcon());
     // Ties the window to the installed menu entry (empleados.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral("empleados"));
 

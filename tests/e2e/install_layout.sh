@@ -30,6 +30,9 @@ for size in 16 24 32 48 64 128 256; do
   [ -f "$file" ] || fail "no ${size}x${size} icon"
   [ "$(identify -format '%wx%h' "$file")" = "${size}x${size}" ] || fail "the ${size}x${size} icon has another size"
 done
+scalable=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
+[ -f "$scalable" ] || fail "no scalable icon"
+grep -q '<svg' "$scalable" || fail "the scalable icon is not an SVG picture"
 
 # Started as the desktop starts it: the entry's command, found on the PATH.
 PATH=$prefix/bin:$PATH "$command" & app_pid=$!

@@ -1,0 +1,52 @@
+#include "ui/Pictures.h"
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace {
+
+const QSize GlobeSize(32, 32);
+const QSize SplashSize(468, 414);
+
+QSize Scaled(QSize size, qreal ratio) {
+    return {static_cast<int>(std::lround(size.width() * ratio)), static_cast<int>(std::lround(size.height() * ratio))};
+}
+
+QPixmap RenderGlobe(QSize pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QSvgRenderer(QStringLiteral(":/images/globe.svg")).render(&painter);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+QPixmap GlobePicture(qreal devicePixelRatio) {
+    if (devicePixelRatio <= 1) return QPixmap(QStringLiteral(":/images/globe.png"));
+    QPixmap picture = RenderGlobe(Scaled(GlobeSize, devicePixelRatio));
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
+QPixmap SplashPicture(qreal devicePixelRatio) {
+    if (devicePixelRatio <= 1) return QPixmap(QStringLiteral(":/images/splash.png"));
+    // The picture drawn at twice the size, brought to the screen's exact
+    // scale (at 2 it is used as it is).
+    // In true colour first: Qt 6.4 crashes scaling a 256-colour picture smoothly.
+    const QImage twice =
+        QImage(QStringLiteral(":/images/splash@2x.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = Scaled(SplashSize, devicePixelRatio);
+    QPixmap picture = QPixmap::fromImage(
+        twice.size() == pixels ? twice : twice.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
+QIcon GlobeIcon() {
+    QIcon icon(QStringLiteral(":/images/globe.png"));
+    for (int size : {48, 64, 128, 256}) icon.addPixmap(RenderGlobe(QSize(size, size)));
+    return icon;
+}
