@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
+#include <memory>
 #include <gtest/gtest.h>
 #include "platform/Windows1252Edit.h"
 
@@ -42,3 +44,15 @@ TEST(Windows1252EditTest, PastedTextLosesTheOthersAndTheCursorFollowsThePaste) {
 }
 
 }  // namespace
+
+// The edits' context menu is the toolkit's, in Spanish as every dialog.
+TEST(Windows1252EditMenu, SpeaksSpanish) {
+    Windows1252Edit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);   // without its keys
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Deshacer"), QStringLiteral("&Rehacer"), QStringLiteral("Cor&tar"),
+                                  QStringLiteral("&Copiar"), QStringLiteral("&Pegar"), QStringLiteral("Borrar"),
+                                  QStringLiteral("Seleccionar todo")}));
+}
