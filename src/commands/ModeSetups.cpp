@@ -11,27 +11,30 @@ namespace {
 
 enum class Show { Keep, Shown, Hidden };
 
-// What one set-up does to the window. Keep and nullopt leave a control, or
-// one of its properties, as the previous mode left it.
+// What one set-up does to the window: each set-up names the controls it
+// changes; a control, or a property of one, that it does not name stays as
+// the previous mode left it.
 struct Arrangement {
-    Show edit1;
-    std::optional<bool> edit1ReadOnly;
-    Show edits2to12;
-    std::optional<bool> edits2to12ReadOnly;
-    Show label1;            // shown with "Nombre"
-    Show labels2to12;       // shown with their field captions
-    Show label13;
-    const char* label13Caption;   // nullptr keeps
-    Show label14, label15, label16;
-    Show button1;
-    const char* button1Caption;
-    std::optional<bool> button1Enabled;
-    Show button4;
-    const char* button4Caption;
-    std::optional<bool> button4Enabled;
-    Show button2and3;       // "<" and ">"
-    Show button5and6;       // "<<" and ">>"
-    Show printButtons;      // Button7, Button8, Button9
+    Show edit1 = Show::Keep;
+    std::optional<bool> edit1ReadOnly = std::nullopt;
+    Show edits2to12 = Show::Keep;
+    std::optional<bool> edits2to12ReadOnly = std::nullopt;
+    Show label1 = Show::Keep;        // shown with "Nombre"
+    Show labels2to12 = Show::Keep;   // shown with their field captions
+    Show label13 = Show::Keep;       // the heading over the panel
+    const char* label13Caption = nullptr;
+    Show label14 = Show::Keep;       // "de", between the record number and the total
+    Show label15 = Show::Keep;       // the total of records
+    Show label16 = Show::Keep;       // the record number
+    Show button1 = Show::Keep;       // the commit button
+    const char* button1Caption = nullptr;
+    std::optional<bool> button1Enabled = std::nullopt;
+    Show button4 = Show::Keep;       // back to the name step
+    const char* button4Caption = nullptr;
+    std::optional<bool> button4Enabled = std::nullopt;
+    Show button2and3 = Show::Keep;   // "<" and ">"
+    Show button5and6 = Show::Keep;   // "<<" and ">>"
+    Show printButtons = Show::Keep;  // Button7, Button8, Button9
 };
 
 void Apply(QWidget* control, Show show) {
@@ -72,24 +75,52 @@ void Arrange(TForm1& form, const Arrangement& a) {
     Apply(form.Button9, a.printButtons);
 }
 
-constexpr auto K = Show::Keep;
-constexpr auto S = Show::Shown;
-constexpr auto H = Show::Hidden;
-
 // The first step of the name modes: only the name field, empty and editable.
 // Button4, where the mode has it, starts disabled: it has nothing to go back from yet.
 Arrangement NameStep(const char* button1Caption, const char* button4Caption) {
     const bool withButton4 = button4Caption != nullptr;
-    return {S, false, H, false, S, H, H, nullptr, H, H, H,
-            S, button1Caption, true, withButton4 ? S : H, button4Caption,
-            withButton4 ? std::optional<bool>(false) : std::nullopt, H, H, H};
+    return {.edit1 = Show::Shown,
+            .edit1ReadOnly = false,
+            .edits2to12 = Show::Hidden,
+            .edits2to12ReadOnly = false,
+            .label1 = Show::Shown,
+            .labels2to12 = Show::Hidden,
+            .label13 = Show::Hidden,
+            .label14 = Show::Hidden,
+            .label15 = Show::Hidden,
+            .label16 = Show::Hidden,
+            .button1 = Show::Shown,
+            .button1Caption = button1Caption,
+            .button1Enabled = true,
+            .button4 = withButton4 ? Show::Shown : Show::Hidden,
+            .button4Caption = button4Caption,
+            .button4Enabled = withButton4 ? std::optional<bool>(false) : std::nullopt,
+            .button2and3 = Show::Hidden,
+            .button5and6 = Show::Hidden,
+            .printButtons = Show::Hidden};
 }
 
 }  // namespace
 
 void TForm1::SpeedButton3Click() {
-    Arrange(*this, {S, false, S, false, S, S, S, "EMPLEADO", H, H, H,
-                    S, "Guardar Empleado", true, H, nullptr, std::nullopt, H, H, H});
+    Arrange(*this, {.edit1 = Show::Shown,
+                    .edit1ReadOnly = false,
+                    .edits2to12 = Show::Shown,
+                    .edits2to12ReadOnly = false,
+                    .label1 = Show::Shown,
+                    .labels2to12 = Show::Shown,
+                    .label13 = Show::Shown,
+                    .label13Caption = "EMPLEADO",
+                    .label14 = Show::Hidden,
+                    .label15 = Show::Hidden,
+                    .label16 = Show::Hidden,
+                    .button1 = Show::Shown,
+                    .button1Caption = "Guardar Empleado",
+                    .button1Enabled = true,
+                    .button4 = Show::Hidden,
+                    .button2and3 = Show::Hidden,
+                    .button5and6 = Show::Hidden,
+                    .printButtons = Show::Hidden});
 }
 
 void TForm1::SpeedButton4Click() {
@@ -98,8 +129,20 @@ void TForm1::SpeedButton4Click() {
     SetCaption(Label15, QString::number(count));
     // Listado leaves the read-only state of the edits, and the record number
     // beside the heading, as they were.
-    Arrange(*this, {S, std::nullopt, S, std::nullopt, S, S, S, "EMPLEADO N º", S, S, S,
-                    H, nullptr, std::nullopt, H, nullptr, std::nullopt, S, S, H});
+    Arrange(*this, {.edit1 = Show::Shown,
+                    .edits2to12 = Show::Shown,
+                    .label1 = Show::Shown,
+                    .labels2to12 = Show::Shown,
+                    .label13 = Show::Shown,
+                    .label13Caption = "EMPLEADO N º",
+                    .label14 = Show::Shown,
+                    .label15 = Show::Shown,
+                    .label16 = Show::Shown,
+                    .button1 = Show::Hidden,
+                    .button4 = Show::Hidden,
+                    .button2and3 = Show::Shown,
+                    .button5and6 = Show::Shown,
+                    .printButtons = Show::Hidden});
 }
 
 void TForm1::SpeedButton5Click() {
@@ -121,14 +164,39 @@ void TForm1::SpeedButton7Click() {
 }
 
 void TForm1::SpeedButton8Click() {
-    Arrange(*this, {H, false, H, false, H, H, H, nullptr, H, H, H,
-                    H, nullptr, std::nullopt, H, nullptr, std::nullopt, H, H, S});
+    Arrange(*this, {.edit1 = Show::Hidden,
+                    .edit1ReadOnly = false,
+                    .edits2to12 = Show::Hidden,
+                    .edits2to12ReadOnly = false,
+                    .label1 = Show::Hidden,
+                    .labels2to12 = Show::Hidden,
+                    .label13 = Show::Hidden,
+                    .label14 = Show::Hidden,
+                    .label15 = Show::Hidden,
+                    .label16 = Show::Hidden,
+                    .button1 = Show::Hidden,
+                    .button4 = Show::Hidden,
+                    .button2and3 = Show::Hidden,
+                    .button5and6 = Show::Hidden,
+                    .printButtons = Show::Shown});
 }
 
 void TForm1::Button4Click() {
     State.Archivo.Reopen();
     // Back to the first step of Buscar or Modificar; the record number, "<<",
     // ">>" and the print buttons stay as they are.
-    Arrange(*this, {S, false, H, false, S, H, H, nullptr, H, H, K,
-                    S, "Buscar Empleado", true, K, nullptr, false, H, K, K});
+    Arrange(*this, {.edit1 = Show::Shown,
+                    .edit1ReadOnly = false,
+                    .edits2to12 = Show::Hidden,
+                    .edits2to12ReadOnly = false,
+                    .label1 = Show::Shown,
+                    .labels2to12 = Show::Hidden,
+                    .label13 = Show::Hidden,
+                    .label14 = Show::Hidden,
+                    .label15 = Show::Hidden,
+                    .button1 = Show::Shown,
+                    .button1Caption = "Buscar Empleado",
+                    .button1Enabled = true,
+                    .button4Enabled = false,
+                    .button2and3 = Show::Hidden});
 }

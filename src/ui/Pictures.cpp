@@ -1,4 +1,5 @@
 #include "ui/Pictures.h"
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -45,8 +46,27 @@ QPixmap SplashPicture(qreal devicePixelRatio) {
     return picture;
 }
 
+namespace {
+
+// The globe drawn only when a desktop asks for a size: the bitmap at
+// 32 x 32, the scalable picture at any other size. Nothing is drawn while
+// the window is built.
+class GlobeIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return size == GlobeSize ? QPixmap(QStringLiteral(":/images/globe.png")) : RenderGlobe(size);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {24, 24}, GlobeSize, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    }
+    QIconEngine* clone() const override { return new GlobeIconEngine; }
+};
+
+}  // namespace
+
 QIcon GlobeIcon() {
-    QIcon icon(QStringLiteral(":/images/globe.png"));
-    for (int size : {48, 64, 128, 256}) icon.addPixmap(RenderGlobe(QSize(size, size)));
-    return icon;
+    return QIcon(new GlobeIconEngine);
 }

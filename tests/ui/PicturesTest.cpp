@@ -76,6 +76,11 @@ TEST(Pictures, TheWindowIconOffersLargeSizes) {
     const QIcon icon = GlobeIcon();
     EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
     EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    const QImage globe1 = QImage(QStringLiteral(":/images/globe.png")).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(MeanDifference(icon.pixmap(32, 32).toImage(), globe1), 0) << "the bitmap at its own size";
+    const QPixmap large = icon.pixmap(256, 256);
+    EXPECT_EQ(large.size(), QSize(256, 256));
+    EXPECT_GT(Edges(large.toImage()), Edges(globe1.scaled(256, 256)) * 11 / 10) << "drawn, not blown up";
 }
 
 }  // namespace
