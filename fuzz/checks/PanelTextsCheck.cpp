@@ -11,7 +11,7 @@
 #include "data/Errors.h"
 #include "data/NumberText.h"
 #include "data/PanelTexts.h"
-#include "platform/Windows1252.h"
+#include "data/Windows1252.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool Same(const Real48& a, const Real48& b) { return std::memcmp(a.Bytes, b.Byte
 std::string CheckShowAndReadBack(ProgramState& state)
 {
     TEmpleado expected = state.Empleado;
-    const PanelTexts texts = ShowRecord(state);
+    const PanelTexts texts = PanelTextsOf(state);
     const std::string& last = state.Texto;
     if (texts[11] != QString::fromLatin1(last.data(), static_cast<qsizetype>(last.size())))
         return "Texto is not the text of the last number shown";

@@ -36,7 +36,7 @@ void AddEmployee(TForm1& form) {
         form.Application.ShowMessage(QStringLiteral("Debes ingresar algún valor !!"));
         return;
     }
-    if (!NumberFieldsAreValid(form, {true, true, true, true, true})) return;
+    if (!NumberFieldsAreValid(form)) return;
     ReadPanel(WithTrimmedNumbers(texts), state);
     const std::int32_t count = state.Archivo.RecordCount();
     state.Archivo.Seek(count);

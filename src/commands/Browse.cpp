@@ -2,7 +2,6 @@
 // at a time. Posicion is the browse position and Limite the edge state:
 // "si" after ">" ran past the last record, "maso" after "<" would have gone
 // below the first, "no" otherwise (empty before any browsing, read as "maso").
-#include <QLabel>
 #include "ui/Unit1.h"
 
 namespace {
@@ -11,10 +10,6 @@ namespace {
 void ShowCurrentRecord(TForm1& form) {
     form.State.Archivo.ReadRecord(form.State.Empleado);
     form.ShowEmpleado();
-}
-
-void ShowNumber(TForm1& form, std::int32_t number) {
-    TForm1::SetCaption(form.Label16, QString::number(number));
 }
 
 }  // namespace
@@ -30,7 +25,7 @@ void TForm1::Button3Click() {
         State.Limite = "si";
         return;
     }
-    ShowNumber(*this, State.Posicion + 1);
+    ShowRecordNumber(State.Posicion + 1);
     State.Limite = "no";
     ShowCurrentRecord(*this);
 }
@@ -55,13 +50,13 @@ void TForm1::Button2Click() {
     }
     archivo.Seek(posicion);
     if (archivo.AtEnd()) return;
-    ShowNumber(*this, posicion + 1);
+    ShowRecordNumber(posicion + 1);
     ShowCurrentRecord(*this);
 }
 
 // "<<", on the data file as the last reopen left it.
 void TForm1::Button5Click() {
-    ShowNumber(*this, 1);
+    ShowRecordNumber(1);
     State.Archivo.Seek(0);
     State.Posicion = 0;
     State.Limite = "no";
@@ -71,7 +66,7 @@ void TForm1::Button5Click() {
 // ">>", on the data file as the last reopen left it.
 void TForm1::Button6Click() {
     const std::int32_t count = State.Archivo.RecordCount();
-    ShowNumber(*this, count);
+    ShowRecordNumber(count);
     State.Archivo.Seek(count - 1);
     State.Posicion = count - 1;
     State.Limite = "no";

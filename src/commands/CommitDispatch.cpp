@@ -1,12 +1,17 @@
-// Button1 commits the mode whose button is down, in a fixed order.
+// Button1 commits the mode whose button is down.
 #include "commands/Commands.h"
-#include "platform/SpeedButton.h"
 #include "ui/Unit1.h"
 
 void TForm1::Button1Click() {
-    if (SpeedButton3->Down()) AddEmployee(*this);
-    else if (SpeedButton5->Down()) FindEmployee(*this);
-    else if (SpeedButton6->Down()) DeleteEmployee(*this);
-    else if (SpeedButton7->Down()) ModifyEmployee(*this);
-    // No mode with a commit is down (its button was raised): nothing to do.
+    switch (DownMode()) {
+        case Mode::Ingreso: AddEmployee(*this); break;
+        case Mode::Buscar: FindEmployee(*this); break;
+        case Mode::Borrado: DeleteEmployee(*this); break;
+        case Mode::Modificar: ModifyEmployee(*this); break;
+        // Listado and Impresión have buttons of their own; with no mode down
+        // (its button was raised) there is nothing to commit.
+        case Mode::Listado:
+        case Mode::Impresion:
+        case Mode::None: break;
+    }
 }

@@ -2,27 +2,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "commands/Commands.h"
-#include "data/NameScan.h"
-#include "platform/Windows1252.h"
 #include "ui/Unit1.h"
 
 void FindEmployee(TForm1& form) {
-    ProgramState& state = form.State;
-    state.Archivo.Reopen();
-    const std::string name = ToWindows1252(form.Edit1->text());
+    form.State.Archivo.Reopen();
     // Each match is shown at once; a later one is shown over it.
-    const bool found = ScanByName(state.Archivo, state.Empleado, name, [&](std::int32_t) {
-        for (QLineEdit* edit : form.PanelEdits()) {
-            edit->setReadOnly(true);
-            edit->show();
-        }
-        form.ShowFieldCaptions();
-        form.ShowEmpleado();
-    });
+    const bool found = form.FindByNameOrSayNotFound(form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"),
+                                                    [&](std::int32_t) { form.ShowEmpleadoOnPanel(true); });
     if (found) {
-        form.Button4->setEnabled(true);
-        form.Button1->setEnabled(false);
-    } else {
-        form.Application.ShowMessage(QStringLiteral("El Registro no ha sido encontrado"));
+        form.BackToNameButton()->setEnabled(true);
+        form.CommitButton()->setEnabled(false);
     }
 }

@@ -23,7 +23,7 @@ struct Arrangement {
     Show labels2to12 = Show::Keep;   // shown with their field captions
     Show label13 = Show::Keep;       // the heading over the panel
     const char* label13Caption = nullptr;
-    Show label14 = Show::Keep;       // "de", between the record number and the total
+    Show label14 = Show::Keep;       // "TOTAL  REGISTROS :"
     Show label15 = Show::Keep;       // the total of records
     Show label16 = Show::Keep;       // the record number
     Show button1 = Show::Keep;       // the commit button
@@ -126,7 +126,7 @@ void TForm1::SpeedButton3Click() {
 void TForm1::SpeedButton4Click() {
     State.Archivo.Reopen();
     const std::int32_t count = State.Archivo.RecordCount();
-    SetCaption(Label15, QString::number(count));
+    ShowRecordTotal(count);
     // Listado leaves the read-only state of the edits, and the record number
     // beside the heading, as they were.
     Arrange(*this, {.edit1 = Show::Shown,

@@ -1,14 +1,12 @@
 // Modificar's commit, in two steps on the same button: find the employee by
 // name and show it editable, then write the panel back over that record.
-// Edit2 being visible tells the second step from the first.
+// The record's rows being up tells the second step from the first.
 #include <QByteArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstring>
 #include "commands/Commands.h"
 #include "commands/NumberFieldCheck.h"
-#include "data/NameScan.h"
-#include "platform/Windows1252.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -19,15 +17,12 @@ namespace {
 const char* const ShownText = "shownText";
 const char* const ShownValue = "shownValue";
 
-constexpr Real48 TEmpleado::*NumberFields[NumberRowCount] = {
-    &TEmpleado::HorasComunes, &TEmpleado::HorasExtras, &TEmpleado::AdelantosPedidos,
-    &TEmpleado::PrecioHoraComun, &TEmpleado::PrecioHoraExtra};
-
 void RememberShownNumbers(TForm1& form) {
     const auto edits = form.PanelEdits();
-    for (int i = 0; i < NumberRowCount; ++i) {
-        const Real48& stored = form.State.Empleado.*NumberFields[i];
-        QLineEdit* edit = edits[FirstNumberRow + i];
+    for (int row = 0; row < PanelRowCount; ++row) {
+        if (!PanelRows[row].IsNumber()) continue;
+        const Real48& stored = form.State.Empleado.*PanelRows[row].number;
+        QLineEdit* edit = edits[row];
         edit->setProperty(ShownText, edit->text());
         edit->setProperty(ShownValue, QByteArray(reinterpret_cast<const char*>(stored.Bytes),
                                                  sizeof stored.Bytes));
@@ -42,19 +37,15 @@ bool Untouched(const QLineEdit* edit) {
 void FindStep(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
-    const std::string name = ToWindows1252(form.Edit1->text());
-    const bool found = ScanByName(state.Archivo, state.Empleado, name, [&](std::int32_t index) {
-        state.PosModificar = index;
-        for (QLineEdit* edit : form.PanelEdits()) edit->show();
-        form.ShowFieldCaptions();
-        form.ShowEmpleado();
-        RememberShownNumbers(form);
-    });
+    const bool found = form.FindByNameOrSayNotFound(form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"),
+                                                    [&](std::int32_t index) {
+                                                        state.PosModificar = index;
+                                                        form.ShowEmpleadoOnPanel();
+                                                        RememberShownNumbers(form);
+                                                    });
     if (found) {
-        form.Button4->setEnabled(true);
-        form.Button1->setText(QStringLiteral("Guardar Empleado"));
-    } else {
-        form.Application.ShowMessage(QStringLiteral("El Registro no ha sido encontrado"));
+        form.BackToNameButton()->setEnabled(true);
+        form.CommitButton()->setText(QStringLiteral("Guardar Empleado"));
     }
 }
 
@@ -62,20 +53,20 @@ void SaveStep(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
     const auto edits = form.PanelEdits();
-    std::array<bool, NumberRowCount> touched{};
-    for (int i = 0; i < NumberRowCount; ++i) touched[i] = !Untouched(edits[FirstNumberRow + i]);
-    if (!NumberFieldsAreValid(form, touched)) return;
+    // A number row the user left as it was shown is untouched.
+    auto untouchedNumber = [&](int row) { return PanelRows[row].IsNumber() && Untouched(edits[row]); };
+    if (!NumberFieldsAreValid(form, [&](int row) { return !untouchedNumber(row); })) return;
 
     // Untouched numbers are not parsed at all (their shown text is rounded);
     // they get their stored value back once the panel has been read.
     PanelTexts texts = WithTrimmedNumbers(form.ReadPanelTexts());
-    for (int i = 0; i < NumberRowCount; ++i)
-        if (!touched[i]) texts[FirstNumberRow + i].clear();
+    for (int row = 0; row < PanelRowCount; ++row)
+        if (untouchedNumber(row)) texts[row].clear();
     ReadPanel(texts, state);
-    for (int i = 0; i < NumberRowCount; ++i) {
-        if (touched[i]) continue;
-        const QByteArray stored = edits[FirstNumberRow + i]->property(ShownValue).toByteArray();
-        Real48& field = state.Empleado.*NumberFields[i];
+    for (int row = 0; row < PanelRowCount; ++row) {
+        if (!untouchedNumber(row)) continue;
+        const QByteArray stored = edits[row]->property(ShownValue).toByteArray();
+        Real48& field = state.Empleado.*PanelRows[row].number;
         std::memcpy(field.Bytes, stored.constData(), sizeof field.Bytes);
     }
 
@@ -89,6 +80,6 @@ void SaveStep(TForm1& form) {
 }  // namespace
 
 void ModifyEmployee(TForm1& form) {
-    if (!form.Edit2->isHidden()) SaveStep(form);
+    if (form.RecordRowsShown()) SaveStep(form);
     else FindStep(form);
 }

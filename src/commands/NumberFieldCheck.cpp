@@ -3,7 +3,7 @@
 #include "commands/NumberFieldCheck.h"
 #include <QLineEdit>
 #include "data/NumberText.h"
-#include "platform/Windows1252.h"
+#include "data/Windows1252.h"
 #include "ui/Unit1.h"
 
 QString TrimBlanks(const QString& text) {
@@ -14,16 +14,14 @@ QString TrimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
-bool NumberFieldsAreValid(TForm1& form, const std::array<bool, NumberRowCount>& check) {
+bool NumberFieldsAreValid(TForm1& form, const std::function<bool(int row)>& toCheck) {
     const auto edits = form.PanelEdits();
-    for (int i = 0; i < NumberRowCount; ++i) {
-        if (!check[i]) continue;
-        const int row = FirstNumberRow + i;
+    for (int row = 0; row < PanelRowCount; ++row) {
+        if (!PanelRows[row].IsNumber() || !toCheck(row)) continue;
         const QString text = TrimBlanks(edits[row]->text());
         Extended value = 0;
         if (text.isEmpty() || ParseNumber(ToWindows1252(text), value) == 0) continue;
-        form.Application.ShowMessage(QStringLiteral("«%1» no es un número válido")
-                                         .arg(TForm1::FieldCaptions()[row]));
+        form.Application.ShowMessage(QStringLiteral("«%1» no es un número válido").arg(PanelRows[row].Caption()));
         edits[row]->setFocus();
         return false;
     }
@@ -31,7 +29,7 @@ bool NumberFieldsAreValid(TForm1& form, const std::array<bool, NumberRowCount>& 
 }
 
 PanelTexts WithTrimmedNumbers(PanelTexts texts) {
-    for (int i = 0; i < NumberRowCount; ++i)
-        texts[FirstNumberRow + i] = TrimBlanks(texts[FirstNumberRow + i]);
+    for (int row = 0; row < PanelRowCount; ++row)
+        if (PanelRows[row].IsNumber()) texts[row] = TrimBlanks(texts[row]);
     return texts;
 }

@@ -1,24 +1,9 @@
 #include "data/PanelTexts.h"
 
 #include "data/NumberText.h"
-#include "platform/Windows1252.h"
+#include "data/Windows1252.h"
 
 namespace {
-
-// Panel rows (0-based) of the fields, in the order the panel is read.
-struct TextRow { ShortString40 TEmpleado::*field; int row; };
-constexpr TextRow TextRows[] = {
-    {&TEmpleado::Nombre, 0},          {&TEmpleado::Telefono, 2},
-    {&TEmpleado::Domicilio, 1},       {&TEmpleado::FechaNacimiento, 5},
-    {&TEmpleado::FechaIngreso, 6},    {&TEmpleado::Cedula, 4},
-    {&TEmpleado::Cargo, 3},
-};
-struct NumberRow { Real48 TEmpleado::*field; int row; };
-constexpr NumberRow NumberRows[] = {
-    {&TEmpleado::HorasComunes, 7},     {&TEmpleado::HorasExtras, 8},
-    {&TEmpleado::AdelantosPedidos, 9}, {&TEmpleado::PrecioHoraComun, 10},
-    {&TEmpleado::PrecioHoraExtra, 11},
-};
 
 constexpr int PanelWidth = 3;
 constexpr int PanelDecimals = 0;
@@ -27,25 +12,31 @@ constexpr int PanelDecimals = 0;
 
 void ReadPanel(const PanelTexts& texts, ProgramState& state)
 {
-    for (const TextRow& r : TextRows)
-        (state.Empleado.*r.field).Store(ToWindows1252(texts[r.row]));
+    for (int row = 0; row < PanelRowCount; ++row)
+        if (!PanelRows[row].IsNumber())
+            (state.Empleado.*PanelRows[row].text).Store(ToWindows1252(texts[row]));
     // A text that is no number is stored as whatever the parser made of it;
     // a number too large ends here, the later fields keeping their bytes.
-    for (const NumberRow& r : NumberRows) {
+    for (int row = 0; row < PanelRowCount; ++row) {
+        if (!PanelRows[row].IsNumber())
+            continue;
         Extended value = 0;
-        state.Codigo = ParseNumber(ToWindows1252(texts[r.row]), value);
-        Narrow(value, state.Empleado.*r.field);
+        state.Codigo = ParseNumber(ToWindows1252(texts[row]), value);
+        Narrow(value, state.Empleado.*PanelRows[row].number);
     }
 }
 
-PanelTexts ShowRecord(ProgramState& state)
+PanelTexts PanelTextsOf(ProgramState& state)
 {
     PanelTexts texts;
-    for (const TextRow& r : TextRows)
-        texts[r.row] = FromWindows1252((state.Empleado.*r.field).Text());
-    for (const NumberRow& r : NumberRows) {
-        state.Texto = FormatNumber(Widen(state.Empleado.*r.field), PanelWidth, PanelDecimals);
-        texts[r.row] = QString::fromLatin1(state.Texto.data(), static_cast<qsizetype>(state.Texto.size()));
+    for (int row = 0; row < PanelRowCount; ++row) {
+        const PanelRow& r = PanelRows[row];
+        if (!r.IsNumber()) {
+            texts[row] = FromWindows1252((state.Empleado.*r.text).Text());
+            continue;
+        }
+        state.Texto = FormatNumber(Widen(state.Empleado.*r.number), PanelWidth, PanelDecimals);
+        texts[row] = QString::fromLatin1(state.Texto.data(), static_cast<qsizetype>(state.Texto.size()));
     }
     return texts;
 }

@@ -2,10 +2,8 @@
 // "Imprimir todos los Empleados".
 #include <QLabel>
 #include <QLineEdit>
-#include "data/NameScan.h"
 #include "platform/Printer.h"
 #include "platform/PrinterTextOutput.h"
-#include "platform/Windows1252.h"
 #include "print/PaySheet.h"
 #include "ui/Unit1.h"
 
@@ -27,7 +25,6 @@ void TForm1::Button7Click() {
     // The dialog opens on the last confirmed choice, which is the canvas font.
     FontChoice choice = Printer->Font();
     if (!Application.dialogs().ChooseFont(choice)) return;
-    FontDialog1 = choice;
     Printer->SetFont(choice);
 }
 
@@ -37,19 +34,13 @@ void TForm1::Button8Click() {
     const QString name = Application.dialogs()
                              .InputBox(QStringLiteral("Imprimir Empleado"), QStringLiteral("Introduce Nombre"), 255)
                              .value_or(QString());
-    const bool found = ScanByName(State.Archivo, State.Empleado, ToWindows1252(name),
-                                  [this](std::int32_t index) { State.PosImprimir = index; });
-    if (!found) {
-        Application.ShowMessage(QStringLiteral("El Registro no ha sido encontrado"));
+    if (!FindByNameOrSayNotFound(name, QStringLiteral("El Registro no ha sido encontrado"),
+                                 [this](std::int32_t index) { State.PosImprimir = index; }))
         return;
-    }
     State.Archivo.Seek(State.PosImprimir);
     State.Archivo.ReadRecord(State.Empleado);
 
-    for (QLineEdit* edit : PanelEdits()) edit->show();
-    ShowFieldCaptions();
-    ShowEmpleado();
-    for (QLineEdit* edit : PanelEdits()) edit->setReadOnly(true);
+    ShowEmpleadoOnPanel(true);
 
     // Only No stops: closing the dialog from its title bar goes on to print.
     if (Application.dialogs().ConfirmAt(QStringLiteral("¿ Afirma que desea Imprimir este Empleado ?"), 260, 70) ==

@@ -5,14 +5,10 @@
 #include "ui/Unit2.h"
 
 namespace {
-// Closes the data file each command that bound one may have left open: once
-// for "&Nuevo", once for "&Abrir" (twice when both ran).
-void CloseBoundDataFile(ProgramState& state) {
-    for (const std::uint8_t flag : {state.ArchivoNuevo, state.ArchivoAbierto}) {
-        if (flag != 1) continue;
-        state.Archivo.Reopen();
-        state.Archivo.Close();
-    }
+// Before another data file is bound, the one bound now is closed once for
+// each menu command that bound one: "&Nuevo", "&Abrir" (twice when both ran).
+int BindingsToClose(const ProgramState& state) {
+    return (state.ArchivoNuevo == 1 ? 1 : 0) + (state.ArchivoAbierto == 1 ? 1 : 0);
 }
 
 // A data file is there: the modes can be used and the splash goes for good.
@@ -28,7 +24,7 @@ void TForm1::Nuevo1Click() {
         State.ArchivoNuevo = 0;
         return;
     }
-    CloseBoundDataFile(State);
+    CloseBoundDataFile(BindingsToClose(State));
     State.Archivo.Bind(QFile::encodeName(*chosen).toStdString());
     try {
         State.Archivo.CreateAnew();
@@ -51,7 +47,7 @@ void TForm1::Abrir1Click() {
         State.ArchivoAbierto = 0;
         return;
     }
-    CloseBoundDataFile(State);
+    CloseBoundDataFile(BindingsToClose(State));
     State.ArchivoAbierto = 1;
     State.Archivo.Bind(QFile::encodeName(*chosen).toStdString());
     DataFileChosen(*this);

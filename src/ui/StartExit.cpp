@@ -36,12 +36,16 @@ void TForm1::CloseScratchFile() {
     }
 }
 
-void TForm1::CloseDataFile() {
-    // Leaves the data file closed whatever state the last command left it in.
-    if (State.ArchivoNuevo == 1 || State.ArchivoAbierto == 1) {
+void TForm1::CloseBoundDataFile(int times) {
+    for (int i = 0; i < times; ++i) {
         State.Archivo.Reopen();
         State.Archivo.Close();
     }
+}
+
+void TForm1::CloseDataFileAtExit() {
+    // Once, if any data file was ever bound.
+    CloseBoundDataFile(State.ArchivoNuevo == 1 || State.ArchivoAbierto == 1 ? 1 : 0);
 }
 
 bool TForm1::FormClose() {
@@ -54,12 +58,12 @@ bool TForm1::FormClose() {
         // An earlier exit failed: do what is left, show what still fails, and
         // end anyway, so the program can always be closed.
         Application.Guard([this] { CloseScratchFile(); });
-        Application.Guard([this] { CloseDataFile(); });
+        Application.Guard([this] { CloseDataFileAtExit(); });
         return true;
     }
     try {
         CloseScratchFile();
-        CloseDataFile();
+        CloseDataFileAtExit();
     } catch (...) {
         ExitFailed = true;   // the error box follows; the window stays open
         throw;

@@ -37,7 +37,6 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
     : QMainWindow(parent), Printer(std::make_unique<TPrinter>()), Application(application) {
     CreateControls();
     ConnectHandlers();
-    FontDialog1 = Printer->Font();   // the font dialog first opens on the printer's font
     // The creation event runs once the window is built, before it is shown;
     // a failure in it is shown and the start goes on.
     Application.Guard([this] { FormCreate(); });

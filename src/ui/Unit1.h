@@ -1,7 +1,10 @@
 #pragma once
 #include <QMainWindow>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include "data/PanelTexts.h"
 #include "data/ProgramState.h"
 #include "platform/Application.h"
@@ -27,25 +30,26 @@ public:
     explicit TForm1(TApplication& application, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Controls, in declaration order.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* Archivo1 = nullptr;
-    QAction* Nuevo1 = nullptr;
-    QAction* Abrir1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Salir1 = nullptr;
-    TSpeedButton* SpeedButton3 = nullptr;
-    TSpeedButton* SpeedButton4 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    TSpeedButton* SpeedButton5 = nullptr;
-    TSpeedButton* SpeedButton6 = nullptr;
-    TSpeedButton* SpeedButton7 = nullptr;
-    TSpeedButton* SpeedButton8 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit4 = nullptr;
+    // Controls, in declaration order. Their names are the old program's; the
+    // commands reach them through the intent-named members further down.
+    QMenuBar* MainMenu1 = nullptr;        // the menu bar: "&Archivo", "Acerca de..."
+    QMenu* Archivo1 = nullptr;            // "&Archivo"
+    QAction* Nuevo1 = nullptr;            // "&Nuevo": create a data file
+    QAction* Abrir1 = nullptr;            // "&Abrir": choose a data file
+    QAction* N1 = nullptr;                // the separator above "&Salir"
+    QAction* Salir1 = nullptr;            // "&Salir": the confirmed exit
+    TSpeedButton* SpeedButton3 = nullptr; // mode "Ingreso": add employees
+    TSpeedButton* SpeedButton4 = nullptr; // mode "Listado": browse the file
+    QFrame* Bevel1 = nullptr;             // the line under the menu bar
+    TSpeedButton* SpeedButton5 = nullptr; // mode "Buscar": find by name
+    TSpeedButton* SpeedButton6 = nullptr; // mode "Borrado": delete by name
+    TSpeedButton* SpeedButton7 = nullptr; // mode "Modificar": find, edit, save back
+    TSpeedButton* SpeedButton8 = nullptr; // mode "Impresión": the print buttons
+    QLineEdit* Edit1 = nullptr;           // row 1 of the panel: Nombre (and the name to look for)
+    QLabel* Label1 = nullptr;             // caption of row 1
+    QPushButton* Button1 = nullptr;       // the commit button of the mode that is down
+    QLineEdit* Edit2 = nullptr;           // rows 2 to 12 of the panel, in row order
+    QLineEdit* Edit4 = nullptr;           //   (the table of rows: data/PanelRows.h)
     QLineEdit* Edit5 = nullptr;
     QLineEdit* Edit6 = nullptr;
     QLineEdit* Edit7 = nullptr;
@@ -54,7 +58,7 @@ public:
     QLineEdit* Edit10 = nullptr;
     QLineEdit* Edit11 = nullptr;
     QLineEdit* Edit12 = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* Label2 = nullptr;             // captions of rows 2 to 12
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
@@ -65,26 +69,25 @@ public:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    FileDialogSettings SaveDialog1;
-    FileDialogSettings OpenDialog1;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QPushButton* Button6 = nullptr;
-    QPushButton* Button7 = nullptr;
-    FontChoice FontDialog1;          // the font dialog opens on this choice
-    QPushButton* Button8 = nullptr;
-    QPushButton* Button9 = nullptr;
-    QLabel* Image1 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QFrame* Bevel3 = nullptr;
-    QAction* Acercade1 = nullptr;
+    QLabel* Label13 = nullptr;            // the heading over the panel: "EMPLEADO", "EMPLEADO N º"
+    QLineEdit* Edit3 = nullptr;           // row 3 of the panel (declared here, as in the old window)
+    QPushButton* Button2 = nullptr;       // "<": the record before
+    QPushButton* Button3 = nullptr;       // ">": the record after
+    FileDialogSettings SaveDialog1;       // settings of the "&Nuevo" dialog
+    FileDialogSettings OpenDialog1;       // settings of the "&Abrir" dialog
+    QLabel* Label14 = nullptr;            // "TOTAL  REGISTROS :"
+    QLabel* Label15 = nullptr;            // the number of records, after Label14
+    QLabel* Label16 = nullptr;            // the number of the record shown, after Label13
+    QPushButton* Button4 = nullptr;       // back to the name step: "Nueva Búsqueda", "Nueva Modificación"
+    QPushButton* Button5 = nullptr;       // "<<": the first record
+    QPushButton* Button6 = nullptr;       // ">>": the last record
+    QPushButton* Button7 = nullptr;       // "Fuentes ...": the printing font
+    QPushButton* Button8 = nullptr;       // "Imprimir Empleado"
+    QPushButton* Button9 = nullptr;       // "Imprimir todos los Empleados"
+    QLabel* Image1 = nullptr;             // the globe: double click for the about box
+    QFrame* Bevel2 = nullptr;             // the band of the mode buttons
+    QFrame* Bevel3 = nullptr;             // the band under it
+    QAction* Acercade1 = nullptr;         // "Acerca de...": the about box
 
     // Handlers, in declaration order.
     void Salir1Click();
@@ -111,16 +114,39 @@ public:
     void Button9Click();
 
     // The field panel, row by row: Edit1..Edit12 and Label1..Label12.
-    std::array<QLineEdit*, 12> PanelEdits() const;
-    std::array<QLabel*, 12> PanelLabels() const;
-    static const std::array<QString, 12>& FieldCaptions();
+    std::array<QLineEdit*, PanelRowCount> PanelEdits() const;
+    std::array<QLabel*, PanelRowCount> PanelLabels() const;
+    // The rows' captions, from the table of panel rows.
+    static const std::array<QString, PanelRowCount>& FieldCaptions();
     PanelTexts ReadPanelTexts() const;
     void WritePanelTexts(const PanelTexts& texts);
-    // Shows `Empleado` in the panel (numbers in the panel's format).
+    // Writes `Empleado` into the panel's edits (numbers in the panel's format).
     void ShowEmpleado();
     // Shows Label1..Label12 with their field captions.
     void ShowFieldCaptions();
+    // Shows `Empleado` on the whole panel: every row and its caption shown,
+    // the record's texts in them; read-only or editable if `readOnly` says.
+    void ShowEmpleadoOnPanel(std::optional<bool> readOnly = std::nullopt);
     std::array<TSpeedButton*, 6> ModeButtons() const;
+
+    // What the window is doing, named for the commands, so that they need
+    // not know which control tells it.
+    enum class Mode { None, Ingreso, Listado, Buscar, Borrado, Modificar, Impresion };
+    // The mode whose button is down (the buttons allow at most one).
+    Mode DownMode() const;
+    // Rows 2 to 12 are up: a found record is on the panel (in Modificar, the
+    // second step: saving it back).
+    bool RecordRowsShown() const;
+    // Listado's numbers: the record shown (beside the heading) and the total.
+    void ShowRecordNumber(std::int32_t number);
+    void ShowRecordTotal(std::int32_t total);
+    QPushButton* CommitButton() const { return Button1; }
+    QPushButton* BackToNameButton() const { return Button4; }
+    // The scan by name of the data file, already reopened: `onMatch` runs for
+    // each record whose name is `name`; without any, the notice
+    // `notFoundNotice`. Returns whether one was found.
+    bool FindByNameOrSayNotFound(const QString& name, const QString& notFoundNotice,
+                                 const std::function<void(std::int32_t)>& onMatch);
 
     // Sets a label's caption and fits its width to it, as auto-sized labels do.
     static void SetCaption(QLabel* label, const QString& caption);
@@ -144,7 +170,10 @@ private:
     void CreateKeyboardAccess();
     void ConnectHandlers();
     void CloseScratchFile();
-    void CloseDataFile();
+    // Leaves the bound data file closed, whatever state the last command
+    // left it in: reopened and closed `times` times.
+    void CloseBoundDataFile(int times);
+    void CloseDataFileAtExit();
 
     // This run created the scratch file and has not erased it yet: only then
     // may the exit erase it (it never touches another instance's file).

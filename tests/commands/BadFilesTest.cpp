@@ -24,7 +24,7 @@
 #include "data/Real48.h"
 #include "platform/Printer.h"
 #include "platform/SpeedButton.h"
-#include "platform/Windows1252.h"
+#include "data/Windows1252.h"
 #include "print/FakeCanvas.h"
 
 namespace {

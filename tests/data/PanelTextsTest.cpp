@@ -94,7 +94,7 @@ TEST(ReadPanel, ANumberTooLargeStopsThereKeepingTheLaterFields)
     EXPECT_EQ(Widen(state.Empleado.PrecioHoraComun), 11);
 }
 
-TEST(ShowRecord, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree)
+TEST(PanelTextsOf, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree)
 {
     ProgramState state;
     TEmpleado& e = state.Empleado;
@@ -110,7 +110,7 @@ TEST(ShowRecord, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree)
     Narrow(-0.4L, e.AdelantosPedidos);
     Narrow(12.5L, e.PrecioHoraComun);
     Narrow(8, e.PrecioHoraExtra);
-    const PanelTexts texts = ShowRecord(state);
+    const PanelTexts texts = PanelTextsOf(state);
     const PanelTexts expected = {
         QStringLiteral("Ana"),  QStringLiteral("Calle 1"),     QStringLiteral("555"),
         QStringLiteral("Jefa"), QStringLiteral("1.234.567-8"), QStringLiteral("1/1/1970"),
@@ -122,12 +122,12 @@ TEST(ShowRecord, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree)
     EXPECT_EQ(state.Texto, "  8");
 }
 
-TEST(ShowRecord, AShownRecordReadBackStoresTheRoundedNumbers)
+TEST(PanelTextsOf, AShownRecordReadBackStoresTheRoundedNumbers)
 {
     ProgramState state;
     Narrow(12.5L, state.Empleado.PrecioHoraComun);
     state.Empleado.Nombre.Store("Eva");
-    ReadPanel(ShowRecord(state), state);
+    ReadPanel(PanelTextsOf(state), state);
     EXPECT_EQ(Widen(state.Empleado.PrecioHoraComun), 13);
     EXPECT_EQ(state.Empleado.Nombre.Text(), "Eva");
 }

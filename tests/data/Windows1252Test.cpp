@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Windows1252.h"
+#include "data/Windows1252.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/Windows1252.h"
+#include "data/Windows1252.h"
 
 #include <QList>
 
