@@ -9,6 +9,7 @@
 //   bench_commands print  FILE PDF REPS        "Imprimir todos los Empleados"
 //   bench_commands lines  FILE TEXT            the listing's lines as Latin-1 text (the peer's input)
 #include <QApplication>
+#include "platform/HeapTuning.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,7 @@ void Report(double median) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepHeapBetweenPrintedPages();   // as the program does: the print case measures it
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
     InstallFontSubstitutes();

@@ -11,7 +11,6 @@ std::string EInOutError::MessageFor(int code)
     case 5: return "File access denied";
     case 100: return "Read beyond end of file";
     case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
     default: return "I/O error " + std::to_string(code);
     }
 }

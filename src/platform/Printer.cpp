@@ -13,7 +13,7 @@ TPrinter::TPrinter() : font_(DefaultFont()) {
 
 TPrinter::~TPrinter() = default;
 
-QPrinter& TPrinter::Printer() {
+QPrinter& TPrinter::QtPrinter() {
     if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer_;
 }
@@ -37,6 +37,6 @@ QFont TPrinter::DeviceFont(int dpi) const {
 }
 
 std::unique_ptr<PrinterCanvas> TPrinter::BeginDoc() {
-    QPrinter& printer = Printer();
+    QPrinter& printer = QtPrinter();
     return CanvasFactory(printer, DeviceFont(printer.logicalDpiY()), font_.Color);
 }

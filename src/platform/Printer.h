@@ -20,7 +20,7 @@ public:
     // The printer, its paper and copies: the print dialog works on it. It is
     // made at its first use (asking the print system for its queues takes a
     // while), not when the program starts.
-    QPrinter& Printer();
+    QPrinter& QtPrinter();
 
     const FontChoice& Font() const { return font_; }
     void SetFont(const FontChoice& font) { font_ = font; }

@@ -2,33 +2,12 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QPrinter>
-#include <malloc.h>
 #include <cmath>
 #include <stdexcept>
 
-namespace {
-
-// The PDF engine builds each page in buffers that it frees at the page's
-// end: with the C library's defaults every page maps them anew, or grows the
-// heap and gives it back, and pays the page faults and the page-table work.
-// Keeping freed memory for the next page makes a long listing two to three
-// times as fast, with the same peak resident memory (the pages kept are
-// reused, not added); it is set once for the run.
-void KeepHeapBetweenPages() {
-    static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the largest the library accepts
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        mallopt(M_TOP_PAD, 16 << 20);
-        return true;
-    }();
-    (void)done;
-}
-
-}  // namespace
 
 QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color)
     : printer_(printer), font_(font, &printer) {
-    KeepHeapBetweenPages();
     printer_.setDocName(QString());
     // A printer without an output (no CUPS queue and no file chosen) refuses to begin.
     if (!painter_.begin(&printer_)) throw std::runtime_error("Printer selected is not valid");

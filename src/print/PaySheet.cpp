@@ -61,11 +61,7 @@ void WriteEmployeeSheet(ProgramState& state, const LineWriter& writeLine) {
     writeLine(FooterLine);
 }
 
-void WriteListing(ProgramState& state, const LineWriter& writeLine) {
-    WriteListingWithProgress(state, writeLine, [](std::int32_t) { return true; });
-}
-
-void WriteListingWithProgress(ProgramState& state, const LineWriter& writeLine, const ListingProgress& progress) {
+void WriteListing(ProgramState& state, const LineWriter& writeLine, const ListingProgress& progress) {
     writeLine(QString());
     writeLine(Heading);
     for (std::int32_t i = 0; !state.Archivo.AtEnd(); ++i) {
@@ -73,7 +69,7 @@ void WriteListingWithProgress(ProgramState& state, const LineWriter& writeLine, 
         state.Archivo.ReadRecord(state.Empleado);
         WriteEmployeeBlock(state, writeLine);
         writeLine(Separator);
-        if (!progress(i + 1)) return;
+        if (progress && !progress(i + 1)) return;
     }
     writeLine(FooterLine);
 }

@@ -14,14 +14,12 @@ extern const QString FooterLine;
 // The pay sheet of the employee in state.Empleado: 27 lines.
 void WriteEmployeeSheet(ProgramState& state, const LineWriter& writeLine);
 
-// The listing of the whole data file: the heading, one block of 25 lines per
-// record (read from state.Archivo, already reopened at its first record)
-// ending in a separator, then the footer.
-void WriteListing(ProgramState& state, const LineWriter& writeLine);
-
 // Told, after each record's block, how many blocks are written; answering
 // false ends the listing right there, without the footer.
 using ListingProgress = std::function<bool(std::int32_t written)>;
 
-// The listing, telling `progress` how far it got.
-void WriteListingWithProgress(ProgramState& state, const LineWriter& writeLine, const ListingProgress& progress);
+// The listing of the whole data file: the heading, one block of 25 lines per
+// record (read from state.Archivo, already reopened at its first record)
+// ending in a separator, then the footer; `progress`, if given, is told how
+// far it got.
+void WriteListing(ProgramState& state, const LineWriter& writeLine, const ListingProgress& progress = {});

@@ -46,7 +46,7 @@ void TForm1::Button8Click() {
     if (Application.dialogs().ConfirmAt(QStringLiteral("¿ Afirma que desea Imprimir este Empleado ?"), 260, 70) ==
         ModalResult::No)
         return;
-    if (!Application.dialogs().SetUpPrinter(Printer->Printer())) return;
+    if (!Application.dialogs().SetUpPrinter(Printer->QtPrinter())) return;
     PrintDocument(*Printer, [this](const LineWriter& writeLine) { WriteEmployeeSheet(State, writeLine); });
 }
 
@@ -63,7 +63,7 @@ void TForm1::Button9Click() {
     if (Application.MessageBox(QStringLiteral("Pero ... ¿ Está realmente seguro ?"), QStringLiteral("Impresión"),
                                MB_OKCANCEL) != IDOK)
         return;
-    if (!Application.dialogs().SetUpPrinter(Printer->Printer())) return;
+    if (!Application.dialogs().SetUpPrinter(Printer->QtPrinter())) return;
     // A long listing shows how far it got and can be cancelled between two
     // employees. Qt's print engines cannot abort a job, so a cancelled one is
     // ended like a finished one, with the whole blocks written so far: the
@@ -74,7 +74,7 @@ void TForm1::Button9Click() {
     const auto progress = Application.dialogs().BeginProgress(
         QStringLiteral("Impresión"), progressLabel(0), QStringLiteral("Cancelar"), total);
     PrintDocument(*Printer, [&](const LineWriter& writeLine) {
-        WriteListingWithProgress(State, writeLine, [&](std::int32_t written) {
+        WriteListing(State, writeLine, [&](std::int32_t written) {
             progress->SetProgress(written, progressLabel(written));
             return !progress->Cancelled();
         });

@@ -19,8 +19,8 @@ namespace {
 constexpr int ClientWidth = 458;
 constexpr int ClientHeight = 457;
 
-struct ModeButtonSpec { int left, width; const char* caption; const char* hint; };
-constexpr ModeButtonSpec ModeButtonSpecs[6] = {
+struct ModeButtonLook { int left, width; const char* caption; const char* hint; };
+constexpr ModeButtonLook ModeButtonLayout[6] = {
     {35, 41, "Ingreso", "Ingresar Empleados"},
     {87, 40, "Listado", "Listado de Empleados"},
     {137, 39, "Buscar", "Buscar un Empleado"},
@@ -95,9 +95,9 @@ void TForm1::CreateControls() {
     for (int i = 0; i < 6; ++i) {
         auto* button = new TSpeedButton(client);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 3));
-        button->setGeometry(ModeButtonSpecs[i].left, 24, ModeButtonSpecs[i].width, 25);
-        button->setText(QString::fromUtf8(ModeButtonSpecs[i].caption));
-        button->setToolTip(QString::fromUtf8(ModeButtonSpecs[i].hint));
+        button->setGeometry(ModeButtonLayout[i].left, 24, ModeButtonLayout[i].width, 25);
+        button->setText(QString::fromUtf8(ModeButtonLayout[i].caption));
+        button->setToolTip(QString::fromUtf8(ModeButtonLayout[i].hint));
         button->setFont(MsSansSerif(11));
         button->GroupIndex = 1;
         button->AllowAllUp = true;

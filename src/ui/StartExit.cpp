@@ -8,13 +8,13 @@
 void TForm1::FormCreate() {
     State.Auxiliar.Bind(QFile::encodeName(MapDriveCPath(QStringLiteral("c:\\Auxiliar.dat"))).toStdString());
     State.Auxiliar.CreateAnew();
-    ScratchToErase = true;
+    scratchToErase_ = true;
 }
 
 void TForm1::showEvent(QShowEvent* event) {
     // Centred on the screen when first shown; never moved by the program again.
-    if (!CentredOnce) {
-        CentredOnce = true;
+    if (!centredOnce_) {
+        centredOnce_ = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect area = frameGeometry();
             area.moveCenter(screen->geometry().center());
@@ -27,12 +27,12 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::CloseScratchFile() {
     // Open means this run created it (at start or for a deletion): it is ours.
     if (State.Auxiliar.state() == TRecordFile::State::Open) {
-        ScratchToErase = true;
+        scratchToErase_ = true;
         State.Auxiliar.Close();
     }
-    if (ScratchToErase) {
+    if (scratchToErase_) {
         State.Auxiliar.Erase();
-        ScratchToErase = false;
+        scratchToErase_ = false;
     }
 }
 
@@ -54,7 +54,7 @@ bool TForm1::FormClose() {
         QStringLiteral("NO TE VAYAS CHE !!"), MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) return false;
 
-    if (ExitFailed) {
+    if (exitFailed_) {
         // An earlier exit failed: do what is left, show what still fails, and
         // end anyway, so the program can always be closed.
         Application.Guard([this] { CloseScratchFile(); });
@@ -65,7 +65,7 @@ bool TForm1::FormClose() {
         CloseScratchFile();
         CloseDataFileAtExit();
     } catch (...) {
-        ExitFailed = true;   // the error box follows; the window stays open
+        exitFailed_ = true;   // the error box follows; the window stays open
         throw;
     }
     return true;

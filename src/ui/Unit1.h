@@ -177,9 +177,9 @@ private:
 
     // This run created the scratch file and has not erased it yet: only then
     // may the exit erase it (it never touches another instance's file).
-    bool ScratchToErase = false;
+    bool scratchToErase_ = false;
     // A confirmed exit failed at a file step: the next confirmed exit runs
     // the steps still to do, shows any failure, and ends the program.
-    bool ExitFailed = false;
-    bool CentredOnce = false;
+    bool exitFailed_ = false;
+    bool centredOnce_ = false;
 };

@@ -2,6 +2,7 @@
 #include <QEvent>
 #include <cstdlib>
 #include "platform/Application.h"
+#include "platform/HeapTuning.h"
 #include "platform/QtDialogs.h"
 #include "platform/SpanishTranslations.h"
 #include "ui/Fonts.h"
@@ -21,6 +22,7 @@ class ExitOnFirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    KeepHeapBetweenPrintedPages();
     QApplication qt(argc, argv);
     InstallFontSubstitutes();
     InstallSpanishTranslations();

@@ -249,7 +249,7 @@ TEST_F(PrintCommandsTest, AnOverflowEndsTheJobWithWhatWasWrittenAndShowsTheError
 
 TEST_F(PrintCommandsTest, TheChosenFontIsKeptForEveryLaterPrint) {
     Open({Record("Ana")});
-    const int dpi = form->Printer->Printer().logicalDpiY();
+    const int dpi = form->Printer->QtPrinter().logicalDpiY();
 
     // At first: "MS Sans Serif", 8 points carried to the printer, window-text colour.
     dialogs.fontAnswers.push_back(std::nullopt);

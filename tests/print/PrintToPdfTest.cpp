@@ -117,14 +117,14 @@ TEST_F(PrintToPdfTest, ListingOfThreeHundredEmployeesPagesByThePlacementRule) {
     application.Guard([this] { form->Button9Click(); });
     ASSERT_EQ(ErrorBoxes(), "");
 
-    const QStringList document = Document(WriteListing);
+    const QStringList document = Document([](ProgramState& s, const LineWriter& w) { WriteListing(s, w); });
     ASSERT_EQ(document.size(), 2 + 300 * 25 + 1);
     const auto pages = PdfPages(pdf);
     EXPECT_EQ(Join(pages), Folded(document));
 
     // Where the pages must end: text lines take the text height + 2, empty
     // lines the character height; a page ends after a line once y > H - 2h.
-    QPrinter& printer = form->Printer->Printer();
+    QPrinter& printer = form->Printer->QtPrinter();
     const QFont font = form->Printer->DeviceFont(printer.logicalDpiY());
     const QFontMetrics metrics(font, &printer);
     std::vector<QString> firstLines{document[1]};
