@@ -14,14 +14,24 @@ QString TrimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+bool IsNumberFieldText(std::string_view text) {
+    const std::string_view trimmed = TrimBlanks(text);
+    Extended value = 0;
+    return trimmed.empty() || ParseNumber(trimmed, value) == 0;
+}
+
 bool NumberFieldsAreValid(TForm1& form, const std::array<bool, NumberRowCount>& check) {
     const auto edits = form.PanelEdits();
     for (int i = 0; i < NumberRowCount; ++i) {
         if (!check[i]) continue;
         const int row = FirstNumberRow + i;
-        const QString text = TrimBlanks(edits[row]->text());
-        Extended value = 0;
-        if (text.isEmpty() || ParseNumber(ToWindows1252(text), value) == 0) continue;
+        if (IsNumberFieldText(ToWindows1252(edits[row]->text()))) continue;
         form.Application.ShowMessage(QStringLiteral("«%1» no es un número válido")
                                          .arg(TForm1::FieldCaptions()[row]));
         edits[row]->setFocus();

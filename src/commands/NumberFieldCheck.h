@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string_view>
 #include "data/PanelTexts.h"
 
 class TForm1;
@@ -10,6 +11,13 @@ constexpr int NumberRowCount = 5;
 
 // A number field's text without the blanks at both ends.
 QString TrimBlanks(const QString& text);
+
+// The same, on Windows-1252 bytes.
+std::string_view TrimBlanks(std::string_view text);
+
+// The test a number field's text must pass: blanks at both ends ignored, it
+// is empty or a number. The panel and the command line's import share it.
+bool IsNumberFieldText(std::string_view text);
 
 // Checks the number fields whose `check` flag is set (indexed from Edit8):
 // each text, blanks at both ends ignored, must be empty or a number. The

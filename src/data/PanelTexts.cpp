@@ -25,6 +25,17 @@ constexpr int PanelDecimals = 0;
 
 } // namespace
 
+const std::array<QString, 12>& PanelCaptions()
+{
+    static const std::array<QString, 12> captions = {
+        QStringLiteral("Nombre"), QStringLiteral("Domicilio"), QStringLiteral("Teléfono"),
+        QStringLiteral("Cargo"), QStringLiteral("Cédula"), QStringLiteral("Fecha Nacimiento"),
+        QStringLiteral("Fecha Ingreso"), QStringLiteral("Horas Comunes"), QStringLiteral("Horas Extras"),
+        QStringLiteral("Adelantos pedidos"), QStringLiteral("Precio H. Común"),
+        QStringLiteral("Precio H. Extra")};
+    return captions;
+}
+
 void ReadPanel(const PanelTexts& texts, ProgramState& state)
 {
     for (const TextRow& r : TextRows)

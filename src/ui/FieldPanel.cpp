@@ -13,15 +13,7 @@ std::array<QLabel*, 12> TForm1::PanelLabels() const {
             Label7, Label8, Label9, Label10, Label11, Label12};
 }
 
-const std::array<QString, 12>& TForm1::FieldCaptions() {
-    static const std::array<QString, 12> captions = {
-        QStringLiteral("Nombre"), QStringLiteral("Domicilio"), QStringLiteral("Teléfono"),
-        QStringLiteral("Cargo"), QStringLiteral("Cédula"), QStringLiteral("Fecha Nacimiento"),
-        QStringLiteral("Fecha Ingreso"), QStringLiteral("Horas Comunes"), QStringLiteral("Horas Extras"),
-        QStringLiteral("Adelantos pedidos"), QStringLiteral("Precio H. Común"),
-        QStringLiteral("Precio H. Extra")};
-    return captions;
-}
+const std::array<QString, 12>& TForm1::FieldCaptions() { return PanelCaptions(); }
 
 PanelTexts TForm1::ReadPanelTexts() const {
     PanelTexts texts;
