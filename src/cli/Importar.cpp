@@ -132,11 +132,18 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
             return true;
         };
         AppendImportedRecords(data, next);
-        data.Close();
     } catch (const InputFailure& e) {
         return ReportFailure(err, csvFile, e);
     } catch (const std::exception& e) {
         return ReportFailure(err, dataFile, e);
+    }
+    // The rows are on the disk: a failing close cannot take them back, and
+    // calling the import failed would only invite adding them twice.
+    try {
+        data.Close();
+    } catch (const std::exception& e) {
+        err << "empleados: aviso: " << dataFile << ": " << e.what()
+            << ". al cerrarlo; los empleados ya están agregados\n";
     }
     return ExitOk;
 }

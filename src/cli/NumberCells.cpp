@@ -60,8 +60,9 @@ std::size_t WriteShortestNumber(const Real48& number, char* out)
         out[0] = '0';
         return 1;
     }
-    // Whole numbers, the usual hours and prices, read back exactly as written.
-    if (std::fabs(value) < 9007199254740992.0L && value == std::trunc(value))
+    // Whole numbers below 2^40, the usual hours and prices: the six bytes hold
+    // every one of them, so no text with fewer digits can read back the same.
+    if (std::fabs(value) < 1099511627776.0L && value == std::trunc(value))
         return static_cast<std::size_t>(
             std::to_chars(out, out + NumberCellSize, static_cast<std::int64_t>(value)).ptr - out);
 
