@@ -31,6 +31,12 @@ for size in 16 24 32 48 64 128 256; do
   [ "$(identify -format '%wx%h' "$file")" = "${size}x${size}" ] || fail "the ${size}x${size} icon has another size"
 done
 
+manual=$prefix/share/man/man1/empleados.1.gz
+[ -f "$manual" ] || fail "no manual page"
+for order in exportar importar imprimir; do
+  zcat "$manual" | grep -q "^\.B empleados $order" || fail "the manual page lacks $order"
+done
+
 # Started as the desktop starts it: the entry's command, found on the PATH.
 PATH=$prefix/bin:$PATH "$command" & app_pid=$!
 wait_window "^Programa para Control de Empleados$" >/dev/null || fail "the installed program shows no main window"
