@@ -36,7 +36,10 @@ void CsvWriter::StartCell()
 void CsvWriter::Cell(std::string_view text)
 {
     StartCell();
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    bool needsQuotes = false;
+    for (char c : text)
+        needsQuotes |= c == ',' || c == '"' || c == '\r' || c == '\n';
+    if (!needsQuotes) {
         Append(text.data(), text.size());
         return;
     }

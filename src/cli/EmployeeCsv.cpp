@@ -144,6 +144,13 @@ const std::vector<std::string>& EmployeeHeadings()
 
 void AppendUtf8(std::string_view windows1252, std::string& out)
 {
+    bool ascii = true;
+    for (char c : windows1252)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        out.append(windows1252);
+        return;
+    }
     const Utf8Table& table = Table();
     for (char c : windows1252) {
         const Utf8Table::Entry& e = table.entries[static_cast<unsigned char>(c)];

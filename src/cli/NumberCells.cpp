@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::int64_t PowersOfTenUpTo4[] = {1, 10, 100, 1000, 10000};
+
 // Does `text` read back, through the parser and the narrowing, as `number`?
 bool ReadsBackAs(std::string_view text, const Real48& number)
 {
@@ -65,6 +67,36 @@ std::size_t WriteShortestNumber(const Real48& number, char* out)
     if (std::fabs(value) < 1099511627776.0L && value == std::trunc(value))
         return static_cast<std::size_t>(
             std::to_chars(out, out + NumberCellSize, static_cast<std::int64_t>(value)).ptr - out);
+
+    // Amounts with a few decimals, the usual prices: a value that is exactly
+    // a decimal of at most 11 digits is written as that decimal. Any text with
+    // fewer digits lies at least a unit of its last digit away, more than
+    // half the six-byte spacing (2^-40 relative), so it is the shortest.
+    for (int decimals = 1; decimals <= 4; ++decimals) {
+        const Extended scaled = value * static_cast<Extended>(PowersOfTenUpTo4[decimals]);   // exact
+        if (std::fabs(scaled) < 1e11L && scaled == std::trunc(scaled)) {
+            const auto whole = static_cast<std::int64_t>(std::fabs(scaled));
+            char digits[24];
+            const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+            std::size_t length = 0;
+            if (value < 0) out[length++] = '-';
+            if (n <= decimals) {
+                out[length++] = '0';
+                out[length++] = '.';
+                for (int i = n; i < decimals; ++i) out[length++] = '0';
+                std::memcpy(out + length, digits, static_cast<std::size_t>(n));
+                length += static_cast<std::size_t>(n);
+            } else {
+                std::memcpy(out + length, digits, static_cast<std::size_t>(n - decimals));
+                length += static_cast<std::size_t>(n - decimals);
+                out[length++] = '.';
+                std::memcpy(out + length, digits + n - decimals, static_cast<std::size_t>(decimals));
+                length += static_cast<std::size_t>(decimals);
+            }
+            while (out[length - 1] == '0') --length;   // 12.50 is 12.5
+            return length;
+        }
+    }
 
     // A six-byte real has a 40-bit significand: a double holds it exactly, and
     // its correctly rounded decimal digits are those of the real itself.
@@ -160,10 +192,15 @@ std::size_t WriteMoney(Extended value, char* out)
     std::uint64_t fraction = 0;   // `kept` decimal digits
     int kept = 0;
     if (magnitude > 0) {
-        int e = 0;
-        const Extended m = std::frexp(magnitude, &e);                    // magnitude = m × 2^e
-        const auto significand = static_cast<std::uint64_t>(std::ldexp(m, 64)); // exact
-        const int shift = 64 - e;                                         // magnitude = significand / 2^shift
+        // The x87 format: a 64-bit significand with its integer bit, then the
+        // exponent (bias 16383); magnitude = significand / 2^shift.
+        std::uint64_t significand = 0;
+        std::uint16_t exponent = 0;
+        static_assert(sizeof(Extended) >= 10);
+        std::memcpy(&significand, &magnitude, 8);
+        std::memcpy(&exponent, reinterpret_cast<const char*>(&magnitude) + 8, 2);
+        exponent &= 0x7FFF;   // a denormal (0) gives a shift far past the 17th decimal
+        const int shift = 16383 + 63 - static_cast<int>(exponent);
         if (magnitude >= 1) {
             integer = significand >> shift;
             const std::uint64_t rest = significand & ((std::uint64_t{1} << shift) - 1);

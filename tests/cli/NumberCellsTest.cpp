@@ -72,13 +72,17 @@ TEST(ShortestNumberTest, WritesWhatThePanelWouldRoundAwayAndNothingMore) {
 
 TEST(ShortestNumberTest, AnySixByteRealReadsBackAndNoFewerDigitsWould) {
     std::mt19937_64 random(15);
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < 30000; ++n) {
         Real48 r;
         const std::uint64_t bits = random();
         std::memcpy(r.Bytes, &bits, 6);
         if (r.Bytes[0] == 0) r.Bytes[0] = 1;   // zero has one form only
         // Keep exponents where people's numbers live now and then, the whole range otherwise.
-        if (n % 2) r.Bytes[0] = static_cast<std::uint8_t>(100 + random() % 60);
+        if (n % 3 == 1) r.Bytes[0] = static_cast<std::uint8_t>(100 + random() % 60);
+        // Amounts in halves, quarters ... sixteenths: prices as people type them.
+        if (n % 3 == 2)
+            r = Stored(static_cast<Extended>(static_cast<std::int64_t>(random() % 20000000000) - 10000000000) /
+                       (1 << (1 + random() % 4)));
         const std::string text = Shortest(r);
         ASSERT_TRUE(ReadsBack(text, r)) << text;
         const int digits = SignificantDigits(text);
