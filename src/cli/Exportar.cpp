@@ -6,6 +6,7 @@
 #include <ostream>
 #include "cli/Commands.h"
 #include "cli/EmployeeCsv.h"
+#include "cli/OutputFile.h"
 #include "data/Errors.h"
 #include "platform/FileSystem.h"
 
@@ -22,9 +23,11 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
     FileSystem& fs = CurrentFileSystem();
     int fd = 1;   // standard output
     if (csvFile) {
-        fd = fs.Open(csvFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return ReportFailure(err, *csvFile, EInOutError(InOutErrorCodeForPath(errno, *csvFile)));
+        try {
+            fd = OpenOutputFile(*csvFile, dataFile);
+        } catch (const std::exception& e) {
+            return ReportFailure(err, *csvFile, e);
+        }
     }
     const std::string outputName = csvFile ? *csvFile : std::string("(salida estándar)");
     // A half-written spreadsheet must not pass for the whole file.

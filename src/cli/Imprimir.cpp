@@ -1,20 +1,18 @@
 // `empleados imprimir`: the document of "Imprimir todos los Empleados", page
 // for page, printed without a window and without a display.
-#include <fcntl.h>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
 #include "cli/Commands.h"
+#include "cli/OutputFile.h"
 #include "data/Errors.h"
 #include "data/ProgramState.h"
-#include "platform/FileSystem.h"
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
 #include "print/PrintJob.h"
@@ -81,12 +79,13 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
 
     QPrinter& qprinter = printer.Printer();
     if (!options.pdf.empty()) {
-        // A file that cannot be written is told with the program's own message.
-        FileSystem& fs = CurrentFileSystem();
-        const int fd = fs.Open(options.pdf.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return ReportFailure(err, options.pdf, EInOutError(InOutErrorCodeForPath(errno, options.pdf)));
-        fs.Close(fd);
+        // A file that cannot be written is told with the program's own
+        // message, before Qt's PDF writer cuts it; a data file never is one.
+        try {
+            OpenOutputFile(options.pdf, dataFile, true);
+        } catch (const std::exception& e) {
+            return ReportFailure(err, options.pdf, e);
+        }
         qprinter.setOutputFormat(QPrinter::PdfFormat);
         qprinter.setOutputFileName(QString::fromLocal8Bit(options.pdf.c_str()));
     } else {

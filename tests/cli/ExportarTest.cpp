@@ -1,6 +1,7 @@
 // `empleados exportar`: the file as a spreadsheet, the figures of the pay
 // sheet, and the program's own messages when a file fails.
 #include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include "CliFixture.h"
 #include "data/RecordFile.h"
@@ -131,6 +132,36 @@ TEST_F(ExportarTest, AFileTheWindowHoldsOpenIsRefusedWithItsMessageForCode32) {
     EXPECT_FALSE(Exists(Path("salida.csv")));
     window.Close();
     EXPECT_EQ(Command({"exportar", data, Path("salida.csv")}).status, 0);
+}
+
+TEST_F(ExportarTest, NeverWritesOverADataFile) {
+    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string other = WriteData("otro.orv", {Employee(2)});
+    const std::string dataBytes = ReadBytes(data);
+    const std::string otherBytes = ReadBytes(other);
+    ASSERT_EQ(::link(data.c_str(), Path("enlace.orv").c_str()), 0);
+    TRecordFile window;   // another data file, open in the window
+    window.Bind(other);
+    window.Reopen();
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"exportar", data, data}, data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
+        {{"exportar", data, Path("enlace.orv")},
+         Path("enlace.orv") + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
+        {{"exportar", data, other}, other + ": I/O error 32."},
+        {{"imprimir", data, "--pdf", data}, data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
+        {{"imprimir", data, "--pdf", other}, other + ": I/O error 32."},
+    };
+    for (const auto& c : cases) {
+        const Run run = Command(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "empleados: " + c.message + "\n");
+        EXPECT_EQ(ReadBytes(data), dataBytes);
+        EXPECT_EQ(ReadBytes(other), otherBytes);
+    }
 }
 
 TEST_F(ExportarTest, AFullDiskFailsTheExportAndRemovesTheHalfWrittenFile) {
