@@ -1,7 +1,6 @@
 // `empleados exportar`: the data file as a spreadsheet, one row per record in
 // file order, read and written a buffer at a time (memory stays flat however
 // large the file).
-#include <fcntl.h>
 #include <cerrno>
 #include <ostream>
 #include "cli/Commands.h"
