@@ -38,7 +38,8 @@ private:
 };
 
 // Reports each problem as FILE:LINE:COLUMN: reason; returns how many.
-long CheckInput(const std::string& csvFile, std::size_t& columns, std::ostream& err)
+// `rows` becomes the count of data rows.
+long CheckInput(const std::string& csvFile, std::size_t& columns, long& rows, std::ostream& err)
 {
     InputFile input(csvFile);
     CsvReader reader(input.fd());
@@ -66,6 +67,7 @@ long CheckInput(const std::string& csvFile, std::size_t& columns, std::ostream& 
         } else {
             record = TEmpleado();
             RecordFromRow(reader, columns, record, found);
+            ++rows;
         }
         for (const CellProblem& p : found) {
             const auto cell = static_cast<std::size_t>(p.column - 1);
@@ -93,8 +95,9 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
 
     std::size_t columns = FieldColumns;
     long problems = 0;
+    long rows = 0;
     try {
-        problems = CheckInput(csvFile, columns, err);
+        problems = CheckInput(csvFile, columns, rows, err);
     } catch (const std::exception& e) {
         return ReportFailure(err, csvFile, e);
     }
@@ -114,7 +117,12 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
         } catch (const EInOutError& e) {
             throw InputFailure(e.what());
         }
+        // The second reading must give exactly the rows the first checked (a
+        // file changed in between, or a pipe that cannot be read twice, does not).
+        const InputFailure changed("no se leyó igual las dos veces (¿cambió mientras se importaba?); "
+                                   "no se agregó ningún empleado");
         std::vector<CellProblem> found;
+        long given = 0;
         const auto next = [&](TEmpleado& record) {
             CsvReader::Result result;
             try {
@@ -122,13 +130,16 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
             } catch (const EInOutError& e) {
                 throw InputFailure(e.what());
             }
-            if (result == CsvReader::Result::End)
+            if (result == CsvReader::Result::End) {
+                if (given != rows)
+                    throw changed;
                 return false;
+            }
             found.clear();
             if (result == CsvReader::Result::Row)
                 RecordFromRow(*reader, columns, record, found);
-            if (result == CsvReader::Result::Malformed || !found.empty())
-                throw InputFailure("cambió mientras se importaba; no se agregó ningún empleado");
+            if (result == CsvReader::Result::Malformed || !found.empty() || ++given > rows)
+                throw changed;
             return true;
         };
         AppendImportedRecords(data, next);

@@ -213,6 +213,45 @@ TEST_F(ImportarTest, AFailureAtAnyStepAddsEveryRowOrNone) {
     EXPECT_GT(reported, 10);
 }
 
+// The spreadsheet is read twice: a second reading that differs from the
+// checked one (the file changed in between) adds nothing.
+TEST_F(ImportarTest, ASpreadsheetThatChangesBetweenTheCheckAndTheAppendAddsNothing) {
+    const std::string rows = "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,1,2,3,4,5\r\n";
+    const struct {
+        std::string secondReading;
+    } cases[] = {
+        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n"},                                   // a row fewer
+        {HeaderRow() + rows + "Eva,,,,,,,1,2,3,4,5\r\n"},                            // a row more
+        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,x,2,3,4,5\r\n"},          // a bad row
+        {""},                                                                        // a pipe read twice
+    };
+    for (const auto& c : cases) {
+        const std::string data = WriteData("datos.orv", {Employee(0)});
+        const std::string before = ReadBytes(data);
+        const std::string csv = Path("nuevos.csv");
+        WriteBytes(csv, HeaderRow() + rows);
+        class Swapping : public FileSystem {
+        public:
+            Swapping(std::string path, std::string bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
+            int Open(const char* path, int flags, mode_t mode) override {
+                if (path == path_ && ++opens_ == 2) WriteBytes(path_, bytes_);
+                return FileSystem::Open(path, flags, mode);
+            }
+        private:
+            std::string path_, bytes_;
+            int opens_ = 0;
+        } fs(csv, c.secondReading);
+        ScopedFileSystem installed(fs);
+
+        const Run run = Command({"importar", data, csv});
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "empleados: " + csv + ": no se leyó igual las dos veces (¿cambió mientras se importaba?); "
+                                                 "no se agregó ningún empleado.\n");
+        EXPECT_EQ(ReadBytes(data), before);
+    }
+}
+
 // The records are on the disk when the import returns: the data file is
 // synced after its last write.
 TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
