@@ -2,7 +2,6 @@
 // whatever the parser made of it ("3.75 " as 375, "12,5" as 12).
 #include "commands/NumberFieldCheck.h"
 #include <QLineEdit>
-#include "data/NumberText.h"
 #include "data/Windows1252.h"
 #include "ui/Unit1.h"
 
@@ -18,9 +17,7 @@ bool NumberFieldsAreValid(TForm1& form, const std::function<bool(int row)>& toCh
     const auto edits = form.PanelEdits();
     for (int row = 0; row < PanelRowCount; ++row) {
         if (!PanelRows[row].IsNumber() || !toCheck(row)) continue;
-        const QString text = TrimBlanks(edits[row]->text());
-        Extended value = 0;
-        if (text.isEmpty() || ParseNumber(ToWindows1252(text), value) == 0) continue;
+        if (IsNumberFieldText(ToWindows1252(edits[row]->text()))) continue;
         form.Application.ShowMessage(QStringLiteral("«%1» no es un número válido").arg(PanelRows[row].Caption()));
         edits[row]->setFocus();
         return false;

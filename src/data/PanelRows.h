@@ -12,7 +12,7 @@ struct PanelRow {
     const char* caption;                        // UTF-8
     ShortString40 TEmpleado::*text = nullptr;   // a text row: at most 40 characters
     Real48 TEmpleado::*number = nullptr;        // a number row: a six-byte real
-    bool IsNumber() const { return number != nullptr; }
+    constexpr bool IsNumber() const { return number != nullptr; }
     QString Caption() const { return QString::fromUtf8(caption); }
 };
 

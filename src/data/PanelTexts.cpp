@@ -10,6 +10,21 @@ constexpr int PanelDecimals = 0;
 
 } // namespace
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+bool IsNumberFieldText(std::string_view text)
+{
+    const std::string_view trimmed = TrimBlanks(text);
+    Extended value = 0;
+    return trimmed.empty() || ParseNumber(trimmed, value) == 0;
+}
+
 void ReadPanel(const PanelTexts& texts, ProgramState& state)
 {
     for (int row = 0; row < PanelRowCount; ++row)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <string_view>
 #include "data/PanelRows.h"
 #include "data/ProgramState.h"
 
@@ -11,6 +12,13 @@ using PanelTexts = std::array<QString, PanelRowCount>;
 // Windows-1252 characters), then the number rows in row order, each parsed
 // with its status put in state.Codigo and narrowed (EOverflow on too large).
 void ReadPanel(const PanelTexts& texts, ProgramState& state);
+
+// A number row's text without the blanks at both ends (Windows-1252 bytes).
+std::string_view TrimBlanks(std::string_view text);
+
+// The test a number row's text must pass: blanks at both ends ignored, it
+// is empty or a number. The panel and the command line's import share it.
+bool IsNumberFieldText(std::string_view text);
 
 // The twelve texts that show state.Empleado in the panel; numbers in the
 // panel's format (3, 0), each formatted into state.Texto first.

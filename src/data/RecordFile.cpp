@@ -458,3 +458,16 @@ void TRecordFile::RenameTo(const std::string& newName)
         Fail(CodeForPath(errno, target));
     name_ = target;
 }
+
+void TRecordFile::Sync()
+{
+    RequireOpen(NotOpen);
+    FlushWrites();
+    lastWriteEnd_ = -1;
+    if (CurrentFileSystem().DataSync(fd_) != 0)
+        Fail(CodeFor(errno));
+}
+
+int InOutErrorCode(int error) { return CodeFor(error); }
+
+int InOutErrorCodeForPath(int error, const std::string& path) { return CodeForPath(error, path); }

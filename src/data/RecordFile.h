@@ -26,6 +26,13 @@
 // on close and reopen, so nothing is kept from one command to the next. A
 // command that writes a run of records and leaves the file open must end
 // with one of the operations above (the deletion reopens its files).
+// The old run time's code for a failed system call, as the record file
+// reports it (ENOENT 2, EACCES 5, ENOSPC 101, ...). For an open or unlink of
+// `path`, a missing folder gives 3. Other files of the program (the command
+// line's CSV files) report their failures with the same codes and messages.
+int InOutErrorCode(int error);
+int InOutErrorCodeForPath(int error, const std::string& path);
+
 class TRecordFile {
 public:
     enum class State { Unbound, Closed, Open };
@@ -51,6 +58,9 @@ public:
     // Renames the bound file to `newName`, replacing a file of that name in
     // one step, and binds `newName`; an open file stays open (102 if unbound).
     void RenameTo(const std::string& newName);
+    // Writes what waits and returns once the file's data is on the disk
+    // (fdatasync); 103 if not open, the system's code if the sync fails.
+    void Sync();
 
     State state() const { return state_; }
     const std::string& name() const { return name_; }

@@ -26,6 +26,9 @@ int FileSystem::Reserve(int fd, off_t offset, off_t length)
     return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
 }
 int FileSystem::ReleaseReserve(int fd, off_t size) { return ::ftruncate(fd, size); }
+ssize_t FileSystem::Read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+ssize_t FileSystem::Write(int fd, const void* buffer, size_t size) { return ::write(fd, buffer, size); }
+int FileSystem::DataSync(int fd) { return ::fdatasync(fd); }
 
 namespace {
 FileSystem& RealFileSystem()
@@ -125,4 +128,27 @@ int FailingFileSystem::Rename(const char* from, const char* to)
 {
     if (ShouldFail("Rename")) { errno = error_; return -1; }
     return FileSystem::Rename(from, to);
+}
+
+ssize_t FailingFileSystem::Read(int fd, void* buffer, size_t size)
+{
+    if (ShouldFail("Read")) { errno = error_; return -1; }
+    return FileSystem::Read(fd, buffer, size);
+}
+
+ssize_t FailingFileSystem::Write(int fd, const void* buffer, size_t size)
+{
+    if (ShouldFail("Write")) {
+        if (partialBytes_ > 0 && partialBytes_ < size)
+            return FileSystem::Write(fd, buffer, partialBytes_);
+        errno = error_;
+        return -1;
+    }
+    return FileSystem::Write(fd, buffer, size);
+}
+
+int FailingFileSystem::DataSync(int fd)
+{
+    if (ShouldFail("DataSync")) { errno = error_; return -1; }
+    return FileSystem::DataSync(fd);
 }

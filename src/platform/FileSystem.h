@@ -29,6 +29,12 @@ public:
     // caller does without the reservation: it never fails an operation.
     virtual int Reserve(int fd, off_t offset, off_t length);
     virtual int ReleaseReserve(int fd, off_t size);
+    // read(2) and write(2) at the descriptor's own position: the command
+    // line's CSV files, standard input and standard output (pipes included).
+    virtual ssize_t Read(int fd, void* buffer, size_t size);
+    virtual ssize_t Write(int fd, const void* buffer, size_t size);
+    // fdatasync(2): the file's data (and the size it needs) is on the disk.
+    virtual int DataSync(int fd);
 };
 
 // The file system in use: the real one unless a test installed another.
@@ -92,6 +98,9 @@ public:
     int Unlink(const char* path) override;
     int Lock(int fd, int command, struct flock* lock) override;
     int Rename(const char* from, const char* to) override;
+    ssize_t Read(int fd, void* buffer, size_t size) override;
+    ssize_t Write(int fd, const void* buffer, size_t size) override;
+    int DataSync(int fd) override;
 private:
     bool ShouldFail(const char* call);
     long failAt_ = 0;

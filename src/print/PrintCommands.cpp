@@ -3,23 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "platform/Printer.h"
-#include "platform/PrinterTextOutput.h"
 #include "print/PaySheet.h"
+#include "print/PrintJob.h"
 #include "ui/Unit1.h"
-
-namespace {
-
-// Prints one document in a job of its own. Should the document fail part-way
-// (an overflow in the pay, a file error in the listing), the output is closed
-// on the way out: the job is finished with the lines already written, not
-// aborted, so those pages come out and the printer is free for the next print.
-void PrintDocument(TPrinter& printer, const std::function<void(const LineWriter&)>& document) {
-    TPrinterTextOutput output(printer.BeginDoc());
-    document([&output](const QString& line) { output.WriteLine(line); });
-    output.Close();
-}
-
-}  // namespace
 
 void TForm1::Button7Click() {
     // The dialog opens on the last confirmed choice, which is the canvas font.

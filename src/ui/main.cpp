@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+#include "cli/CommandLine.h"
 #include "platform/Application.h"
 #include "platform/HeapTuning.h"
 #include "platform/QtDialogs.h"
@@ -23,6 +27,10 @@ class ExitOnFirstPaint : public QObject {
 
 int main(int argc, char* argv[]) {
     KeepHeapBetweenPrintedPages();
+    // With arguments the program is a command-line tool on the same data and
+    // print layers: no window, and no display needed.
+    if (argc > 1) return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+
     QApplication qt(argc, argv);
     InstallFontSubstitutes();
     InstallSpanishTranslations();

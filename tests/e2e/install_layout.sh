@@ -34,6 +34,12 @@ scalable=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
 [ -f "$scalable" ] || fail "no scalable icon"
 grep -q '<svg' "$scalable" || fail "the scalable icon is not an SVG picture"
 
+manual=$prefix/share/man/man1/empleados.1.gz
+[ -f "$manual" ] || fail "no manual page"
+for order in exportar importar imprimir; do
+  zcat "$manual" | grep -q "^\.B empleados $order" || fail "the manual page lacks $order"
+done
+
 # Started as the desktop starts it: the entry's command, found on the PATH.
 PATH=$prefix/bin:$PATH "$command" & app_pid=$!
 wait_window "^Programa para Control de Empleados$" >/dev/null || fail "the installed program shows no main window"

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include "data/Real48.h"
+
+// Numbers as the spreadsheet cells of the command line write them, without
+// padding and always with "." as the decimal separator. Each writes at most
+// NumberCellSize characters into `out` and returns how many.
+constexpr std::size_t NumberCellSize = 64;
+
+// The shortest decimal text that the program's own parser, followed by the
+// narrowing to six bytes, turns back into exactly these six bytes: 12.5, not
+// the panel's " 13". Written without an exponent from 10^-7 to 10^21.
+std::size_t WriteShortestNumber(const Real48& number, char* out);
+
+// An amount to the cent, exactly as the pay sheet prints it
+// (FormatNumber(value, 0, 2)), without the sheet's padding.
+std::size_t WriteMoney(Extended value, char* out);

@@ -1,0 +1,190 @@
+// `empleados exportar`: the file as a spreadsheet, the figures of the pay
+// sheet, and the program's own messages when a file fails.
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include "CliFixture.h"
+#include "data/RecordFile.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+class ExportarTest : public CliFixture {
+protected:
+    // The cells of a row without quotes.
+    static std::vector<std::string> Cells(const std::string& row) {
+        std::vector<std::string> cells(1);
+        for (char c : row) {
+            if (c == ',')
+                cells.emplace_back();
+            else
+                cells.back().push_back(c);
+        }
+        return cells;
+    }
+};
+
+const char Header[] =
+    "Nombre,Domicilio,Teléfono,Cargo,Cédula,Fecha Nacimiento,Fecha Ingreso,Horas Comunes,Horas Extras,"
+    "Adelantos pedidos,Precio H. Común,Precio H. Extra,Sueldo Bruto,\"I.R.P. (3,25%)\",DISSE (3%),B.P.S. (13%),"
+    "Sueldo Líquido";
+
+TEmpleado PayCase(const std::string& name, Extended hours, Extended price, Extended extraHours,
+                  Extended extraPrice, Extended advances) {
+    TEmpleado e;
+    e.Nombre.Store(name);
+    Narrow(hours, e.HorasComunes);
+    Narrow(price, e.PrecioHoraComun);
+    Narrow(extraHours, e.HorasExtras);
+    Narrow(extraPrice, e.PrecioHoraExtra);
+    Narrow(advances, e.AdelantosPedidos);
+    return e;
+}
+
+TEST_F(ExportarTest, OneRowPerRecordWithThePanelsColumnsAndTheSheetsFigures) {
+    TEmpleado first = PayCase("Mar\xED" "a Pe\xF1" "a", 160, 50, 10, 75, 1000);   // Windows-1252
+    first.Domicilio.Store("Rivera 1234, apto. 5");
+    first.Telefono.Store("099 123 456");
+    first.Cargo.Store("Jefa de \"Ventas\"");
+    first.Cedula.Store("1.234.567-8");
+    first.FechaNacimiento.Store("3/4/1980");
+    first.FechaIngreso.Store("\x80 1/2/2020");   // the euro sign
+    const TEmpleado second = PayCase("Juan", 1, 100.10L, 0, 0, 0);
+    const TEmpleado third = PayCase("Ana", 0, 12.5L, 2.5L, 0, 1000);
+    const std::string data = WriteData("datos.orv", {first, second, third});
+
+    const Run run = Command({"exportar", data, Path("salida.csv")});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(Path("salida.csv")),
+              std::string(Header) + "\r\n" +
+                  "María Peña,\"Rivera 1234, apto. 5\",099 123 456,\"Jefa de \"\"Ventas\"\"\",1.234.567-8,3/4/1980,"
+                  "€ 1/2/2020,160,10,1000,50,75,8750.00,284.38,262.50,1137.50,6065.63\r\n"
+                  "Juan,,,,,,,1,0,0,100.1,0,100.10,3.25,3.00,13.01,80.83\r\n"
+                  "Ana,,,,,,,0,2.5,1000,12.5,0,0.00,0.00,0.00,0.00,-1000.00\r\n");
+    // Exporting reads the data file only.
+    EXPECT_TRUE(SameFields(ReadData(data)[0], first));
+}
+
+TEST_F(ExportarTest, AnEmptyFileGivesTheHeaderAlone) {
+    const std::string data = WriteData("vacio.orv", {});
+    const Run run = Command({"exportar", data, Path("salida.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(Path("salida.csv")), std::string(Header) + "\r\n");
+}
+
+TEST_F(ExportarTest, APayTheSheetCannotComputeLeavesItsCellsEmptyAndTheExportGoesOn) {
+    const std::string data = WriteData("datos.orv", {Employee(0), PayCase("Enorme", 1e20L, 1e20L, 0, 0, 0),
+                                                     PayCase("Casi", 1e19L, 1e19L, 0, 0, 0), Employee(3)});
+
+    const Run run = Command({"exportar", data, Path("salida.csv")});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "empleados: aviso: registro 2 (línea 3): el sueldo no se pudo calcular (Floating point overflow); "
+              "sus celdas quedan vacías\n");
+    const auto lines = Lines(ReadBytes(Path("salida.csv")));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "Enorme,,,,,,,100000000000000000000,0,0,100000000000000000000,0,,,,,");
+    // 10^38 is still a six-byte real: its pay is computed and printed whole.
+    const auto cells = Cells(lines[3]);
+    ASSERT_EQ(cells.size(), 17u);
+    EXPECT_EQ(cells[0], "Casi");
+    for (std::size_t i = 12; i < 17; ++i) EXPECT_NE(cells[i], "") << i;
+    EXPECT_EQ(lines[4].substr(0, 11), "Empleado 3,");
+}
+
+TEST_F(ExportarTest, FileFailuresGiveTheProgramsOwnMessages) {
+    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    std::string partial = ReadBytes(data) + std::string(100, 'x');   // an incomplete last record
+    WriteBytes(Path("cortado.orv"), partial);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"exportar", Path("no-existe.orv"), Path("a.csv")}, "empleados: " + Path("no-existe.orv") + ": File not found.\n"},
+        {{"exportar", Path("no/existe.orv"), Path("a.csv")}, "empleados: " + Path("no/existe.orv") + ": Invalid filename.\n"},
+        {{"exportar", data, Path("falta/a.csv")}, "empleados: " + Path("falta/a.csv") + ": Invalid filename.\n"},
+        {{"exportar", data, dir_.path().toStdString()}, "empleados: " + dir_.path().toStdString() + ": File access denied.\n"},
+        {{"exportar", Path("cortado.orv"), Path("a.csv")}, "empleados: " + Path("cortado.orv") + ": Read beyond end of file.\n"},
+    };
+    for (const auto& c : cases) {
+        const Run run = Command(c.args);
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_EQ(run.err, c.message);
+        // Nothing half-written is left behind.
+        EXPECT_FALSE(Exists(Path("a.csv"))) << c.message;
+    }
+}
+
+TEST_F(ExportarTest, AFileTheWindowHoldsOpenIsRefusedWithItsMessageForCode32) {
+    const std::string data = WriteData("datos.orv", {Employee(0)});
+    TRecordFile window;
+    window.Bind(data);
+    window.Reopen();
+
+    const Run run = Command({"exportar", data, Path("salida.csv")});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "empleados: " + data + ": I/O error 32.\n");
+    EXPECT_FALSE(Exists(Path("salida.csv")));
+    window.Close();
+    EXPECT_EQ(Command({"exportar", data, Path("salida.csv")}).status, 0);
+}
+
+TEST_F(ExportarTest, NeverWritesOverADataFile) {
+    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string other = WriteData("otro.orv", {Employee(2)});
+    const std::string dataBytes = ReadBytes(data);
+    const std::string otherBytes = ReadBytes(other);
+    ASSERT_EQ(::link(data.c_str(), Path("enlace.orv").c_str()), 0);
+    TRecordFile window;   // another data file, open in the window
+    window.Bind(other);
+    window.Reopen();
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"exportar", data, data}, data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
+        {{"exportar", data, Path("enlace.orv")},
+         Path("enlace.orv") + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
+        {{"exportar", data, other}, other + ": I/O error 32."},
+        {{"imprimir", data, "--pdf", data}, data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
+        {{"imprimir", data, "--pdf", other}, other + ": I/O error 32."},
+    };
+    for (const auto& c : cases) {
+        const Run run = Command(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "empleados: " + c.message + "\n");
+        EXPECT_EQ(ReadBytes(data), dataBytes);
+        EXPECT_EQ(ReadBytes(other), otherBytes);
+    }
+}
+
+TEST_F(ExportarTest, AFullDiskFailsTheExportAndRemovesTheHalfWrittenFile) {
+    std::vector<TEmpleado> records;
+    for (int i = 0; i < 20000; ++i) records.push_back(Employee(i));   // several megabytes of rows
+    const std::string data = WriteData("datos.orv", records);
+    // Count the calls of a clean export, then make each write fail in turn.
+    FailingFileSystem fs;
+    ScopedFileSystem installed(fs);
+    ASSERT_EQ(Command({"exportar", data, Path("salida.csv")}).status, 0);
+    const long calls = fs.Calls();
+    int writesFailed = 0;
+    for (long n = 1; n <= calls; ++n) {
+        fs.FailAt(n, ENOSPC);
+        const Run run = Command({"exportar", data, Path("salida.csv")});
+        if (fs.FailedCall() == nullptr || std::string(fs.FailedCall()) != "Write") continue;
+        ++writesFailed;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "empleados: " + Path("salida.csv") + ": Disk full.\n");
+        EXPECT_FALSE(Exists(Path("salida.csv")));
+    }
+    fs.Disarm();
+    EXPECT_GE(writesFailed, 3);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// `empleados importar`: every row checked before anything is written, all
+// or nothing at the end of the data file, the window's lock, the round trip.
+#include <cerrno>
+#include <random>
+#include "CliFixture.h"
+#include "cli/ImportAppend.h"
+#include "data/RecordFile.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+class ImportarTest : public CliFixture {
+protected:
+    static std::string HeaderRow() {
+        return "Nombre,Domicilio,Teléfono,Cargo,Cédula,Fecha Nacimiento,Fecha Ingreso,Horas Comunes,"
+               "Horas Extras,Adelantos pedidos,Precio H. Común,Precio H. Extra\r\n";
+    }
+};
+
+TEST_F(ImportarTest, ExportedRecordsImportedIntoAnEmptyFileHaveTheSameFields) {
+    // Every Windows-1252 character, quotes, commas, line breaks, full-length
+    // texts, and numbers of every size the six bytes hold.
+    std::mt19937_64 random(80);
+    std::vector<TEmpleado> records;
+    for (int i = 0; i < 600; ++i) {
+        TEmpleado e = Employee(i);
+        std::string text;
+        for (int k = 0; k < 40; ++k) text += static_cast<char>(1 + (i * 40 + k) % 255);
+        (i % 2 ? e.Nombre : e.Cargo).Store(text);
+        e.Domicilio.Store("Av. \"18\", 1234\r\napto 2");
+        Real48* numbers[] = {&e.HorasComunes, &e.HorasExtras, &e.AdelantosPedidos, &e.PrecioHoraComun,
+                             &e.PrecioHoraExtra};
+        if (i % 3) {
+            for (Real48* n : numbers) {
+                const std::uint64_t bits = random();
+                std::memcpy(n->Bytes, &bits, 6);
+                if (n->Bytes[0] == 0) n->Bytes[0] = 129;
+            }
+        }
+        records.push_back(e);
+    }
+    const std::string original = WriteData("original.orv", records);
+    ASSERT_EQ(Command({"exportar", original, Path("planilla.csv")}).status, 0);
+    WriteBytes(Path("nuevo.orv"), "");
+
+    const Run run = Command({"importar", Path("nuevo.orv"), Path("planilla.csv")});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto imported = ReadData(Path("nuevo.orv"));
+    ASSERT_EQ(imported.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_TRUE(SameFields(imported[i], records[i])) << i;
+}
+
+TEST_F(ImportarTest, AddsAtTheEndTakingTextsAndNumbersAsThePanelDoes) {
+    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string before = ReadBytes(data);
+    WriteBytes(Path("nuevos.csv"),
+               "\xEF\xBB\xBF" + HeaderRow() +
+                   "José Núñez,\"Rivera 1, apto 2\",099,Cajero,1.234.567-8,1/2/1990,3/4/2020, 160 ,10,,12.5,1e2\r\n"
+                   "\r\n"
+                   "  blancos  ,,,,,,,-5,.5,1.5E-2,0,0\n");
+
+    const Run run = Command({"importar", data, Path("nuevos.csv")});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const std::string after = ReadBytes(data);
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    const auto records = ReadData(data);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].Nombre.Text(), "Jos\xE9 N\xFA\xF1" "ez");
+    EXPECT_EQ(records[2].Domicilio.Text(), "Rivera 1, apto 2");
+    EXPECT_EQ(records[2].FechaIngreso.Text(), "3/4/2020");
+    EXPECT_EQ(Widen(records[2].HorasComunes), 160);
+    EXPECT_EQ(Widen(records[2].AdelantosPedidos), 0);   // empty, as an empty edit
+    EXPECT_EQ(Widen(records[2].PrecioHoraComun), 12.5L);
+    EXPECT_EQ(Widen(records[2].PrecioHoraExtra), 100);
+    EXPECT_EQ(records[3].Nombre.Text(), "  blancos  ");   // texts keep their blanks
+    EXPECT_EQ(Widen(records[3].HorasComunes), -5);
+    EXPECT_EQ(Widen(records[3].HorasExtras), 0.5L);
+}
+
+TEST_F(ImportarTest, ThePayColumnsOfAnExportAreNotRead) {
+    WriteBytes(Path("planilla.csv"),
+               "Nombre,Domicilio,Teléfono,Cargo,Cédula,Fecha Nacimiento,Fecha Ingreso,Horas Comunes,Horas Extras,"
+               "Adelantos pedidos,Precio H. Común,Precio H. Extra,Sueldo Bruto,\"I.R.P. (3,25%)\",DISSE (3%),"
+               "B.P.S. (13%),Sueldo Líquido\r\n"
+               "Ana,,,,,,,10,0,0,5,0,lo que sea,,x,,\r\n");
+    const std::string data = WriteData("datos.orv", {});
+    const Run run = Command({"importar", data, Path("planilla.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto records = ReadData(data);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Nombre.Text(), "Ana");
+    EXPECT_EQ(Widen(records[0].PrecioHoraComun), 5);
+}
+
+TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritten) {
+    const std::string good = "Ana,,,,,,,1,2,3,4,5\r\n";
+    const struct {
+        std::string csv;
+        std::vector<std::string> problems;   // FILE: is put in front
+    } cases[] = {
+        {HeaderRow() + good + "Luis,,,,,,,12\xC2\xA0,0,0,0,0\r\n" + "Rosa,,,,,,,0,0,0,12,5,0\r\n",
+         {":3:8: «Horas Comunes» no es un número válido: «12\xC2\xA0»",
+          ":4:13: la fila tiene 13 columnas; se esperaban 12"}},
+        {HeaderRow() + "Ana,,,,,,,0,0,0,\"12,5\",0\r\n", {":2:11: «Precio H. Común» no es un número válido: «12,5»"}},
+        {HeaderRow() + "Ana,,,,,,,0,3.75 x,0,0,0\r\n", {":2:9: «Horas Extras» no es un número válido: «3.75 x»"}},
+        {HeaderRow() + "Ana,,,,,,,0,0,1e39,0,0\r\n",
+         {":2:10: «Adelantos pedidos» es demasiado grande para guardarse: «1e39» (Floating point overflow)"}},
+        {HeaderRow() + std::string(41, 'a') + ",,,,,,,0,0,0,0,0\r\n" + "Ana,,,," + std::string(40, 'c') + "ñ,,,0,0,0,0,0\r\n",
+         {":2:1: «Nombre» tiene 41 caracteres; caben 40", ":3:5: «Cédula» tiene 41 caracteres; caben 40"}},
+        {HeaderRow() + "Ana,,中文,,,,,0,0,0,0,0\r\n",
+         {":2:3: «Teléfono»: el carácter «中» (U+4E2D) no existe en Windows-1252"}},
+        {HeaderRow() + "Ana\xFF,,,,,,,0,0,0,0,0\r\n", {":2:1: «Nombre»: el texto no es UTF-8 válido"}},
+        {HeaderRow() + "Ana,,,,,,,0,0,0,0\r\n", {":2:12: la fila tiene 11 columnas; se esperaban 12"}},
+        {"Name,Domicilio,Teléfono,Cargo,Cédula,Fecha Nacimiento,Fecha Ingreso,Horas Comunes,Horas Extras,"
+         "Adelantos pedidos,Precio H. Común,Precio H. Extra\r\n" + good,
+         {":1:1: la cabecera no es la de empleados: se esperaba «Nombre», no «Name»"}},
+        {"Nombre,Domicilio\r\nAna,x\r\n",
+         {":1:3: la cabecera tiene 2 columnas; se esperaban 12 (o 17, con las del sueldo)",
+          ":2:3: la fila tiene 2 columnas; se esperaban 12"}},
+        {"", {":1:1: falta la cabecera: el archivo está vacío"}},
+        // A quoted line break moves the later lines on.
+        {HeaderRow() + "\"Ana\nMaría\",,,,,,,0,0,0,0,0\r\n" + "Eva,,,,,,,x,0,0,0,0\r\n" + "\"sin cerrar,,,,,,,0,0,0,0,0\r\n",
+         {":4:8: «Horas Comunes» no es un número válido: «x»", ":5:1: comillas sin cerrar"}},
+    };
+    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1), Employee(2)});
+    const std::string before = ReadBytes(data);
+    for (const auto& c : cases) {
+        WriteBytes(Path("entrada.csv"), c.csv);
+        const Run run = Command({"importar", data, Path("entrada.csv")});
+        EXPECT_EQ(run.status, 1) << c.csv;
+        std::string expected;
+        for (const std::string& p : c.problems) expected += Path("entrada.csv") + p + "\n";
+        expected += "empleados: " + Path("entrada.csv") + ": " + std::to_string(c.problems.size()) +
+                    (c.problems.size() == 1 ? " problema" : " problemas") + "; no se agregó ningún empleado a " +
+                    data + "\n";
+        EXPECT_EQ(run.err, expected);
+        EXPECT_EQ(ReadBytes(data), before) << c.csv;
+    }
+}
+
+TEST_F(ImportarTest, AFileTheWindowHoldsOpenIsRefusedWithItsMessageForCode32) {
+    const std::string data = WriteData("datos.orv", {Employee(0)});
+    const std::string before = ReadBytes(data);
+    WriteBytes(Path("nuevos.csv"), HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n");
+    TRecordFile window;
+    window.Bind(data);
+    window.Reopen();
+
+    const Run run = Command({"importar", data, Path("nuevos.csv")});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "empleados: " + data + ": I/O error 32.\n");
+    EXPECT_EQ(ReadBytes(data), before);
+    // While the import holds it, the window cannot open it either.
+    window.Close();
+    ASSERT_EQ(Command({"importar", data, Path("nuevos.csv")}).status, 0);
+    EXPECT_EQ(ReadData(data).size(), 2u);
+}
+
+TEST_F(ImportarTest, MissingFilesGiveTheProgramsOwnMessages) {
+    const std::string data = WriteData("datos.orv", {});
+    WriteBytes(Path("nuevos.csv"), HeaderRow());
+    const Run noData = Command({"importar", Path("otro.orv"), Path("nuevos.csv")});
+    EXPECT_EQ(noData.status, 1);
+    EXPECT_EQ(noData.err, "empleados: " + Path("otro.orv") + ": File not found.\n");
+    EXPECT_FALSE(Exists(Path("otro.orv")));
+    const Run noInput = Command({"importar", data, Path("otra.csv")});
+    EXPECT_EQ(noInput.status, 1);
+    EXPECT_EQ(noInput.err, "empleados: " + Path("otra.csv") + ": File not found.\n");
+}
+
+// Every file-system call of an import made to fail in turn: the import either
+// adds every row, or reports the failure and leaves the file as it was.
+TEST_F(ImportarTest, AFailureAtAnyStepAddsEveryRowOrNone) {
+    std::vector<TEmpleado> records;
+    for (int i = 0; i < 3000; ++i) records.push_back(Employee(i));   // more than one write buffer
+    const std::string source = WriteData("fuente.orv", records);
+    ASSERT_EQ(Command({"exportar", source, Path("planilla.csv")}).status, 0);
+    const std::string start = WriteData("datos.orv", {Employee(7)});
+    const std::string before = ReadBytes(start);
+
+    FailingFileSystem fs;
+    ScopedFileSystem installed(fs);
+    ASSERT_EQ(Command({"importar", start, Path("planilla.csv")}).status, 0);
+    const std::string after = ReadBytes(start);
+    ASSERT_EQ(after.size(), before.size() + records.size() * RecordSize);
+    const long calls = fs.Calls();
+
+    int reported = 0;
+    for (int error : {ENOSPC, EIO}) {
+        for (long n = 1; n <= calls; ++n) {
+            WriteBytes(start, before);
+            fs.FailAt(n, error);
+            const Run run = Command({"importar", start, Path("planilla.csv")});
+            fs.Disarm();
+            const std::string now = ReadBytes(start);
+            if (run.status == 0) {
+                EXPECT_EQ(now, after) << "call " << n << " " << (fs.FailedCall() ? fs.FailedCall() : "");
+                continue;
+            }
+            ++reported;
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(now, before) << "call " << n << " " << fs.FailedCall() << ": " << run.err;
+            EXPECT_NE(run.err.find(error == ENOSPC ? "Disk full." : "I/O error 31."), std::string::npos)
+                << "call " << n << " " << fs.FailedCall() << ": " << run.err;
+        }
+    }
+    EXPECT_GT(reported, 10);
+}
+
+// The spreadsheet is read twice: a second reading that differs from the
+// checked one (the file changed in between) adds nothing.
+TEST_F(ImportarTest, ASpreadsheetThatChangesBetweenTheCheckAndTheAppendAddsNothing) {
+    const std::string rows = "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,1,2,3,4,5\r\n";
+    const struct {
+        std::string secondReading;
+    } cases[] = {
+        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n"},                                   // a row fewer
+        {HeaderRow() + rows + "Eva,,,,,,,1,2,3,4,5\r\n"},                            // a row more
+        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,x,2,3,4,5\r\n"},          // a bad row
+        {""},                                                                        // a pipe read twice
+    };
+    for (const auto& c : cases) {
+        const std::string data = WriteData("datos.orv", {Employee(0)});
+        const std::string before = ReadBytes(data);
+        const std::string csv = Path("nuevos.csv");
+        WriteBytes(csv, HeaderRow() + rows);
+        class Swapping : public FileSystem {
+        public:
+            Swapping(std::string path, std::string bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
+            int Open(const char* path, int flags, mode_t mode) override {
+                if (path == path_ && ++opens_ == 2) WriteBytes(path_, bytes_);
+                return FileSystem::Open(path, flags, mode);
+            }
+        private:
+            std::string path_, bytes_;
+            int opens_ = 0;
+        } fs(csv, c.secondReading);
+        ScopedFileSystem installed(fs);
+
+        const Run run = Command({"importar", data, csv});
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "empleados: " + csv + ": no se leyó igual las dos veces (¿cambió mientras se importaba?); "
+                                                 "no se agregó ningún empleado.\n");
+        EXPECT_EQ(ReadBytes(data), before);
+    }
+}
+
+// The records are on the disk when the import returns: the data file is
+// synced after its last write.
+TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
+    class Recording : public FileSystem {
+    public:
+        ssize_t PWrite(int fd, const void* b, size_t s, off_t o) override {
+            calls.push_back("PWrite");
+            return FileSystem::PWrite(fd, b, s, o);
+        }
+        int DataSync(int fd) override {
+            calls.push_back("DataSync");
+            return FileSystem::DataSync(fd);
+        }
+        std::vector<std::string> calls;
+    } fs;
+    const std::string data = WriteData("datos.orv", {});
+    TRecordFile file;
+    file.Bind(data);
+    file.Reopen();
+    {
+        ScopedFileSystem installed(fs);
+        int left = 2000;
+        EXPECT_EQ(AppendImportedRecords(file, [&](TEmpleado& e) {
+                      e = Employee(left);
+                      return left-- > 0;
+                  }),
+                  2000);
+    }
+    ASSERT_FALSE(fs.calls.empty());
+    EXPECT_EQ(fs.calls.back(), "DataSync");
+    EXPECT_GT(std::count(fs.calls.begin(), fs.calls.end(), "PWrite"), 1);
+    file.Close();
+    EXPECT_EQ(ReadData(data).size(), 2000u);
+}
+
+}  // namespace
