@@ -13,7 +13,7 @@ bool TakeBackLastRecord(TRecordFile& archivo, std::int32_t count) {
     try {
         archivo.Reopen();
         archivo.Seek(count);
-        archivo.Truncate();
+        archivo.TruncateDurably();
         archivo.Close();
         return true;
     } catch (...) {
@@ -39,8 +39,8 @@ void AddEmployee(TForm1& form) {
     if (!NumberFieldsAreValid(form, {true, true, true, true, true})) return;
     ReadPanel(WithTrimmedNumbers(texts), state);
     const std::int32_t count = state.Archivo.RecordCount();
-    state.Archivo.Seek(count);
-    state.Archivo.WriteRecord(state.Empleado);
+    // All or nothing, and on the disk before the panel is emptied.
+    AppendRecordsDurably(state.Archivo, {state.Empleado});
     try {
         state.Archivo.Close();
     } catch (...) {

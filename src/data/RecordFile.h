@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "data/RecordJournal.h"
 #include "data/TEmpleado.h"
 
 // A file of 318-byte TEmpleado records, with the operations and error codes
@@ -26,6 +27,12 @@
 // on close and reopen, so nothing is kept from one command to the next. A
 // command that writes a run of records and leaves the file open must end
 // with one of the operations above (the deletion reopens its files).
+//
+// Power cuts. The plain operations are those of the old run time: nothing
+// is synced. The durable ones below make a change all or nothing and return
+// once it is on stable storage, through the journal of RecordJournal.h;
+// every open settles what an interrupted change left, before anything else
+// reads the file.
 class TRecordFile {
 public:
     enum class State { Unbound, Closed, Open };
@@ -52,6 +59,28 @@ public:
     // one step, and binds `newName`; an open file stays open (102 if unbound).
     void RenameTo(const std::string& newName);
 
+    // Durable changes (RecordFileDurable.cpp). Each throws EInOutError on
+    // failure, and then leaves the file as it was, or, when even that
+    // cannot be done, a journal from which the next open restores it.
+    //
+    // Writes `records` from the position on, all or nothing, and syncs them;
+    // the position moves past them (5 if not open, 131 if the last of them
+    // would lie past a 32-bit position).
+    void WriteDurably(const std::vector<TEmpleado>& records);
+    // The file ends at the position, synced.
+    void TruncateDurably();
+    // Removes record `record`: the records after it go to `scratch` (open,
+    // and empty), which then holds exactly them, and move up one place in
+    // this file, which keeps its identity (links, mode, owner, extended
+    // attributes). `lastMoved` gets the last record moved. Both files stay
+    // open, at position 0.
+    void RemoveRecordThrough(std::int32_t record, TRecordFile& scratch, TEmpleado& lastMoved);
+    // The file's data is synced to stable storage (103 if not open).
+    void Sync();
+    // The folder holding the bound name is synced, so that a file just
+    // created there survives a power cut (102 if unbound).
+    void SyncFolder();
+
     State state() const { return state_; }
     const std::string& name() const { return name_; }
 
@@ -70,6 +99,7 @@ private:
     void PatchReadBuffer(const TEmpleado& from);
 
     std::string name_;
+    FileKey key_;                   // the open file's device and inode
     State state_ = State::Unbound;
     int fd_ = -1;
     std::int64_t position_ = 0;
@@ -92,3 +122,8 @@ private:
     std::int64_t reservedEnd_ = 0;       // end of the space reserved for the write buffer
     bool reserveRefused_ = false;        // the file system gave no reservation
 };
+
+// Appends `records` to the bound data file, which must be open: all of them
+// or none, on stable storage when it returns, even across a power cut. The
+// one way to add employees (the window's add, and the import).
+void AppendRecordsDurably(TRecordFile& file, const std::vector<TEmpleado>& records);

@@ -14,7 +14,7 @@
 #include <iostream>
 #include <map>
 #include "CommandsFixture.h"
-#include "platform/FileSystem.h"
+#include "support/FailingFileSystem.h"
 #include "platform/Printer.h"
 #include "platform/SpeedButton.h"
 #include "print/FakeCanvas.h"
