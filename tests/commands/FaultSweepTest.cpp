@@ -105,6 +105,8 @@ protected:
         closed = false;
         QDir home(HomePath());
         for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) home.remove(name);
+        // The journals' folder too, so that every run makes the same calls.
+        QDir(home.filePath(".local")).removeRecursively();
         dataPath = WriteDataFile("empleados.orv", Named(command.records));
         // A scratch file left by an earlier run, which start-up must cut.
         WriteDataFile("Auxiliar.dat", Named({"Viejo"}));
