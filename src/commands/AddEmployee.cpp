@@ -40,7 +40,19 @@ void AddEmployee(TForm1& form) {
     ReadPanel(WithTrimmedNumbers(texts), state);
     const std::int32_t count = state.Archivo.RecordCount();
     // All or nothing, and on the disk before the panel is emptied.
-    AppendRecordsDurably(state.Archivo, {state.Empleado});
+    try {
+        AppendRecordsDurably(state.Archivo, {state.Empleado});
+    } catch (...) {
+        // Stored all the same when only the journal could not be cleared
+        // afterwards: then the panel is emptied as after an add.
+        bool stored = false;
+        try {
+            stored = state.Archivo.state() == TRecordFile::State::Open && state.Archivo.RecordCount() > count;
+        } catch (...) {
+        }
+        if (stored) ClearPanel(form);
+        throw;
+    }
     try {
         state.Archivo.Close();
     } catch (...) {

@@ -36,13 +36,17 @@ struct FileKey {
 std::string JournalFolder();
 
 // Undo entry: the file `file` had `oldSize` bytes, and the change writes
-// from `offset` to `newEnd`, over `oldBytes` (what was there before).
+// `newLength` bytes (with the checksum given) from `offset`, over
+// `oldBytes` (what was there before); the file then has `newEnd` bytes. A
+// change found complete is kept, any other undone.
 struct UndoChange {
     FileKey file;
     std::int64_t oldSize = 0;
     std::int64_t offset = 0;
     std::int64_t newEnd = 0;
     std::string oldBytes;
+    std::int64_t newLength = 0;
+    std::uint64_t newChecksum = 0;
 };
 
 // Redo entry: record bytes [offset + 318, oldSize) of the file move up to
