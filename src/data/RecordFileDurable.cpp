@@ -87,12 +87,6 @@ void TRecordFile::WriteDurably(const std::vector<TEmpleado>& records)
     change.oldSize = sizeBefore;
     change.offset = offset;
     change.newEnd = std::max(sizeBefore, end);
-    {
-        Checksum64 sum;
-        sum.Add(records.data(), static_cast<std::size_t>(length));
-        change.newLength = length;
-        change.newChecksum = sum.Value();
-    }
     if (offset < sizeBefore) {
         change.oldBytes.resize(static_cast<std::size_t>(std::min(sizeBefore, end) - offset));
         const ssize_t got = fs.PRead(fd_, change.oldBytes.data(), change.oldBytes.size(), static_cast<off_t>(offset));
@@ -104,7 +98,6 @@ void TRecordFile::WriteDurably(const std::vector<TEmpleado>& records)
 
     ArmedJournal journal(key_, change);
     readLength_ = 0; // the file changes under the read-ahead
-    bool synced = false;
     try {
         const char* bytes = reinterpret_cast<const char*>(records.data());
         for (std::int64_t done = 0; done < length;) {
@@ -118,27 +111,23 @@ void TRecordFile::WriteDurably(const std::vector<TEmpleado>& records)
         }
         if (fs.Sync(fd_) != 0)
             Fail(InOutCodeFor(errno));
-        synced = true;
         journal.Clear();
     } catch (...) {
-        if (synced) {
-            // The records are on the disk; only the journal could not be
-            // cleared. The next open finds them whole and keeps them.
-            size_ = std::max(sizeBefore, end);
-            position_ = end;
-            throw;
-        }
-        // Undone at once, so the file is as it was; if even that fails, the
-        // journal stays for the next open to undo it.
-        size_ = -1;
+        // Undone at once, so the file is as it was. If even that cannot be
+        // done, the next open decides: it undoes the change while the entry
+        // is there, and finds nothing to undo once its clearing was written.
+        // The size kept here says which, for the caller to ask.
+        size_ = journal.Cleared() ? std::max(sizeBefore, end) : -1;
         try {
             if (!change.oldBytes.empty() &&
                 fs.PWrite(fd_, change.oldBytes.data(), change.oldBytes.size(), static_cast<off_t>(offset)) !=
                     static_cast<ssize_t>(change.oldBytes.size()))
                 throw 0;
-            if (fs.FTruncate(fd_, static_cast<off_t>(sizeBefore)) != 0 || fs.Sync(fd_) != 0)
+            if (fs.FTruncate(fd_, static_cast<off_t>(sizeBefore)) != 0)
                 throw 0;
             size_ = sizeBefore;
+            if (fs.Sync(fd_) != 0)
+                throw 0;
             journal.Clear();
         } catch (...) {
         }

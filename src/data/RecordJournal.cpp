@@ -114,8 +114,6 @@ std::string Encode(const UndoChange& c)
     w.Put(c.offset);
     w.Put(c.newEnd);
     w.PutText(c.oldBytes);
-    w.Put(c.newLength);
-    w.Put(c.newChecksum);
     return Entry(Undo, w.bytes);
 }
 
@@ -294,8 +292,6 @@ bool DecodeUndo(const std::string& payload, UndoChange& c)
     c.offset = r.Get<std::int64_t>();
     c.newEnd = r.Get<std::int64_t>();
     c.oldBytes = r.GetText();
-    c.newLength = r.Get<std::int64_t>();
-    c.newChecksum = r.Get<std::uint64_t>();
     return r.ok;
 }
 
@@ -383,27 +379,11 @@ void SettleGuard(int scratchFd, const FileKey& scratchKey, const std::string& pa
     fs.Unlink(guardPath.c_str());
 }
 
-// Whether the file holds the whole change: its size, and the new bytes.
-bool Complete(int fd, const UndoChange& c, std::int64_t size)
-{
-    if (size != c.newEnd || c.newLength < 0 || c.newLength > static_cast<std::int64_t>(MaxEntry) * 1024)
-        return false;
-    Checksum64 sum;
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(c.newLength, 1 << 20)));
-    for (std::int64_t at = 0; at < c.newLength;) {
-        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(buffer.size(), c.newLength - at));
-        ReadAll(fd, buffer.data(), piece, c.offset + at);
-        sum.Add(buffer.data(), piece);
-        at += static_cast<std::int64_t>(piece);
-    }
-    return sum.Value() == c.newChecksum;
-}
-
 std::int64_t SettleUndo(int fd, const UndoChange& c, std::int64_t size, int journal)
 {
     const bool fits = size >= c.oldSize && size <= std::max(c.oldSize, c.newEnd) &&
                       c.offset + static_cast<std::int64_t>(c.oldBytes.size()) <= c.oldSize;
-    if (fits && !Complete(fd, c, size)) {
+    if (fits) {
         if (!c.oldBytes.empty())
             WriteAll(fd, c.oldBytes.data(), c.oldBytes.size(), c.offset);
         if (CurrentFileSystem().FTruncate(fd, static_cast<off_t>(c.oldSize)) != 0)
@@ -534,7 +514,13 @@ ArmedJournal::~ArmedJournal()
         CurrentFileSystem().Close(fd_);
 }
 
-void ArmedJournal::Clear() { ClearJournal(fd_); }
+void ArmedJournal::Clear()
+{
+    const char zeros[sizeof Magic] = {};
+    WriteAll(fd_, zeros, sizeof zeros, 0);
+    cleared_ = true;
+    SyncOrFail(fd_);
+}
 
 void ArmedJournal::Remove() { CurrentFileSystem().Unlink(path_.c_str()); }
 

@@ -36,17 +36,14 @@ struct FileKey {
 std::string JournalFolder();
 
 // Undo entry: the file `file` had `oldSize` bytes, and the change writes
-// `newLength` bytes (with the checksum given) from `offset`, over
-// `oldBytes` (what was there before); the file then has `newEnd` bytes. A
-// change found complete is kept, any other undone.
+// from `offset` over `oldBytes` (what was there before); the file then has
+// `newEnd` bytes.
 struct UndoChange {
     FileKey file;
     std::int64_t oldSize = 0;
     std::int64_t offset = 0;
     std::int64_t newEnd = 0;
     std::string oldBytes;
-    std::int64_t newLength = 0;
-    std::uint64_t newChecksum = 0;
 };
 
 // Redo entry: record bytes [offset + 318, oldSize) of the file move up to
@@ -76,6 +73,9 @@ public:
     ArmedJournal& operator=(const ArmedJournal&) = delete;
 
     void Clear();       // throws EInOutError
+    // The clearing was written (if not yet synced): the next open of the
+    // file on this running system finds no entry.
+    bool Cleared() const { return cleared_; }
     // Removes the journal's file without a sync: for a guard, which is
     // harmless once the entry it points to is cleared.
     void Remove();
@@ -83,6 +83,7 @@ public:
 private:
     void Write(const FileKey& key, const std::string& entry);
     int fd_ = -1;
+    bool cleared_ = false;
     std::string path_;
 };
 
