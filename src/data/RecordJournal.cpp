@@ -544,14 +544,21 @@ void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, s
 {
     FileSystem& fs = CurrentFileSystem();
     constexpr std::int64_t Piece = 1 << 20;
+    // The disk starts writing each few megabytes while the next are copied,
+    // so the sync that follows waits for little more than the last of them.
+    constexpr std::int64_t WritebackStep = 8 << 20;
     std::vector<char> buffer(static_cast<std::size_t>(std::min(Piece, std::max<std::int64_t>(length, 1))));
+    std::int64_t writtenBack = 0;
     for (std::int64_t done = 0; done < length;) {
         const auto size = static_cast<std::size_t>(std::min<std::int64_t>(buffer.size(), length - done));
         ReadAll(in, buffer.data(), size, inOffset + done);
         if (sum)
             sum->Add(buffer.data(), size);
         WriteAll(out, buffer.data(), size, outOffset + done);
-        fs.StartWriteback(out, static_cast<off_t>(outOffset + done), static_cast<off_t>(size));
         done += static_cast<std::int64_t>(size);
+        if (done - writtenBack >= WritebackStep || done == length) {
+            fs.StartWriteback(out, static_cast<off_t>(outOffset + writtenBack), static_cast<off_t>(done - writtenBack));
+            writtenBack = done;
+        }
     }
 }
