@@ -5,6 +5,8 @@
 //   bench_commands make   FILE COUNT SOUGHT    write COUNT employees, SOUGHT last
 //   bench_commands find   FILE SOUGHT REPS     "Buscar Empleado"
 //   bench_commands delete FILE REPS            "Borrar Empleado" of the first record
+//   bench_commands add    FILE REPS            "Guardar Empleado" in Ingreso: one record added
+//   bench_commands modify FILE REPS            "Guardar Empleado" in Modificar: the last record saved changed
 //   bench_commands browse FILE PRESSES         time per press of ">"
 //   bench_commands print  FILE PDF REPS        "Imprimir todos los Empleados"
 //   bench_commands lines  FILE TEXT            the listing's lines as Latin-1 text (the peer's input)
@@ -173,6 +175,47 @@ int main(int argc, char** argv) {
             }
             if (QFile(work).size() != sizeBefore - static_cast<qint64>(sizeof first)) Fail("delete removed no record");
         }
+        QFile::remove(work);
+        Report(Median(times));
+        return 0;
+    }
+    if ((command == "add" || command == "modify") && args.size() == 3) {
+        // On a copy, made once: the data file itself never changes. Only the
+        // commit is timed (for modify, the save after the employee was found).
+        const int reps = std::stoi(args[2]);
+        const QString work = file + QStringLiteral(".work");
+        QFile::remove(work);
+        if (!QFile::copy(file, work)) Fail("cannot copy the data file");
+        TEmpleado last;
+        {
+            std::ifstream in(args[1], std::ios::binary);
+            in.seekg(-static_cast<std::streamoff>(sizeof last), std::ios::end);
+            in.read(reinterpret_cast<char*>(&last), sizeof last);
+        }
+        const qint64 sizeBefore = QFile(work).size();
+        std::vector<double> times;
+        {
+            Program p(work);
+            if (command == "add") {
+                p.Press(p.form.SpeedButton3);
+            } else {
+                p.Press(p.form.SpeedButton7);
+                p.form.Edit1->setText(QString::fromStdString(last.Nombre.Text()));
+                p.form.Button1->click();
+                p.CheckNoNotice("modify, find");
+            }
+            ::sync();   // the copy is on the disk before the first timed sync
+            for (int r = 0; r <= reps; ++r) {
+                if (command == "add") p.form.Edit1->setText(QStringLiteral("Nuevo %1").arg(r));
+                p.form.Edit11->setText(QString::number(100 + r));
+                const double t = Seconds([&] { p.form.Button1->click(); });
+                p.CheckNoNotice(command.c_str());
+                if (r > 0) times.push_back(t);
+            }
+        }
+        const qint64 grown = QFile(work).size() - sizeBefore;
+        if (grown != (command == "add" ? (reps + 1) * static_cast<qint64>(sizeof last) : 0))
+            Fail(command + " changed the file's size by " + std::to_string(grown));
         QFile::remove(work);
         Report(Median(times));
         return 0;

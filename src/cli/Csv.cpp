@@ -78,7 +78,7 @@ void CsvWriter::Flush()
             continue;
         if (wrote <= 0) {
             used_ = 0;
-            throw EInOutError(wrote < 0 ? InOutErrorCode(errno) : 101);
+            throw EInOutError(wrote < 0 ? InOutCodeFor(errno) : 101);
         }
         done += static_cast<std::size_t>(wrote);
     }
@@ -96,7 +96,7 @@ bool CsvReader::Fill()
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw EInOutError(InOutErrorCode(errno));
+            throw EInOutError(InOutCodeFor(errno));
         position_ = 0;
         length_ = static_cast<std::size_t>(got);
         eof_ = got == 0;

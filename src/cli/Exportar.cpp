@@ -62,7 +62,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
     if (csvFile && fs.Close(fd) != 0) {
         const int error = errno;
         fs.Unlink(csvFile->c_str());
-        return ReportFailure(err, *csvFile, EInOutError(InOutErrorCode(error)));
+        return ReportFailure(err, *csvFile, EInOutError(InOutCodeFor(error)));
     }
     try {
         state.Archivo.Close();

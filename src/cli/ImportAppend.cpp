@@ -1,27 +1,18 @@
 #include "cli/ImportAppend.h"
+#include <stdexcept>
 
-std::int64_t AppendImportedRecords(TRecordFile& file, const RecordSource& next)
+void AppendImportedRecords(TRecordFile& file, std::int64_t count, const ImportedRows& next)
 {
-    const std::int32_t oldEnd = file.RecordCount();
-    std::int64_t added = 0;
-    try {
-        file.Seek(oldEnd);
-        TEmpleado record;
-        while (next(record)) {
-            file.WriteRecord(record);
-            ++added;
-            record = TEmpleado();
-        }
-        file.Sync();
-    } catch (...) {
-        // Nothing of a failed import stays: the file ends where it ended.
-        try {
-            file.Seek(oldEnd);
-            file.Truncate();
-            file.Sync();
-        } catch (...) {
-        }
-        throw;
-    }
-    return added;
+    // A source that ends early or goes on too long throws from `next`
+    // itself; these catch a source that only answers.
+    const auto give = [&](TEmpleado& record) {
+        if (!next(record))
+            throw std::logic_error("the rows ended before the count checked");
+    };
+    const auto nothingMore = [&] {
+        TEmpleado extra;
+        if (next(extra))
+            throw std::logic_error("more rows than the count checked");
+    };
+    AppendRecordsDurably(file, count, give, nothingMore);
 }

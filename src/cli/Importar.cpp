@@ -26,7 +26,7 @@ public:
     {
         fd_ = CurrentFileSystem().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (fd_ < 0)
-            throw EInOutError(InOutErrorCodeForPath(errno, path));
+            throw EInOutError(InOutCodeForPath(errno, path));
     }
     ~InputFile() { CurrentFileSystem().Close(fd_); }
     InputFile(const InputFile&) = delete;
@@ -142,7 +142,7 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
                 throw changed;
             return true;
         };
-        AppendImportedRecords(data, next);
+        AppendImportedRecords(data, rows, next);
     } catch (const InputFailure& e) {
         return ReportFailure(err, csvFile, e);
     } catch (const std::exception& e) {

@@ -13,7 +13,7 @@ int OpenOutputFile(const std::string& path, const std::string& dataFile, bool ke
     // Never O_TRUNC here: what the file is must be known before it is cut.
     const int fd = fs.Open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw EInOutError(InOutErrorCodeForPath(errno, path));
+        throw EInOutError(InOutCodeForPath(errno, path));
     auto refuse = [&](const auto& failure) {
         fs.Close(fd);
         throw failure;
@@ -21,7 +21,7 @@ int OpenOutputFile(const std::string& path, const std::string& dataFile, bool ke
     struct stat output {};
     struct stat data {};
     if (fs.FStat(fd, &output) != 0)
-        refuse(EInOutError(InOutErrorCode(errno)));
+        refuse(EInOutError(InOutCodeFor(errno)));
     if (fs.Stat(dataFile.c_str(), &data) == 0 && data.st_dev == output.st_dev && data.st_ino == output.st_ino)
         refuse(Exception("es el mismo archivo de empleados que se lee; no se escribe encima"));
     struct flock lock {};
@@ -34,6 +34,6 @@ int OpenOutputFile(const std::string& path, const std::string& dataFile, bool ke
         return -1;
     }
     if (S_ISREG(output.st_mode) && fs.FTruncate(fd, 0) != 0)
-        refuse(EInOutError(InOutErrorCode(errno)));
+        refuse(EInOutError(InOutCodeFor(errno)));
     return fd;
 }

@@ -13,7 +13,7 @@ bool TakeBackLastRecord(TRecordFile& archivo, std::int32_t count) {
     try {
         archivo.Reopen();
         archivo.Seek(count);
-        archivo.Truncate();
+        archivo.TruncateDurably();
         archivo.Close();
         return true;
     } catch (...) {
@@ -39,8 +39,20 @@ void AddEmployee(TForm1& form) {
     if (!NumberFieldsAreValid(form)) return;
     ReadPanel(WithTrimmedNumbers(texts), state);
     const std::int32_t count = state.Archivo.RecordCount();
-    state.Archivo.Seek(count);
-    state.Archivo.WriteRecord(state.Empleado);
+    // All or nothing, and on the disk before the panel is emptied.
+    try {
+        AppendRecordsDurably(state.Archivo, {state.Empleado});
+    } catch (...) {
+        // Stored all the same when only the journal could not be cleared
+        // afterwards: then the panel is emptied as after an add.
+        bool stored = false;
+        try {
+            stored = state.Archivo.state() == TRecordFile::State::Open && state.Archivo.RecordCount() > count;
+        } catch (...) {
+        }
+        if (stored) ClearPanel(form);
+        throw;
+    }
     try {
         state.Archivo.Close();
     } catch (...) {

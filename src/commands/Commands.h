@@ -12,6 +12,7 @@ void DeleteEmployee(TForm1& form);
 void ModifyEmployee(TForm1& form);
 
 // Removes record `position` from the data file, moving the later records up
-// through the scratch file. The data file is replaced in one step, so a
-// failure or a crash leaves it either as it was or with the record removed.
+// through the scratch file. The data file keeps its identity and the change
+// is durable; a failure, a crash or a power cut leaves it either as it was
+// or with the record removed, once it is next opened.
 void RemoveRecord(ProgramState& state, std::int32_t position);

@@ -70,8 +70,10 @@ void SaveStep(TForm1& form) {
         std::memcpy(field.Bytes, stored.constData(), sizeof field.Bytes);
     }
 
+    // The old record or the new one, whatever happens, and on the disk
+    // before the command returns.
     state.Archivo.Seek(state.PosModificar);
-    state.Archivo.WriteRecord(state.Empleado);
+    state.Archivo.WriteDurably({state.Empleado});
     // What is on the panel now is what the record holds.
     RememberShownNumbers(form);
     state.Archivo.Close();

@@ -18,6 +18,9 @@ public:
     static std::string MessageFor(int code);
 };
 
+// The old run time's code for a failed system call's errno.
+int InOutCodeFor(int error);
+
 // A number too large for the six-byte real was stored.
 class EOverflow : public Exception {
 public:

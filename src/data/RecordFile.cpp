@@ -51,43 +51,12 @@ bool FolderExists(const std::string& path)
     return CurrentFileSystem().Stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The Windows code the old program would have shown for a POSIX error.
-// Errors with a Windows counterpart get its number (EIO: 31, "device not
-// functioning"; ENXIO/ENODEV: 21, "not ready"; EBADF: 6, "invalid handle";
-// EINVAL: 87, "invalid parameter"); any other errno is shown as 1000 + errno,
-// so it can never be mistaken for one of the codes above.
-int CodeFor(int error)
-{
-    switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return AccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return DiskFull;
-    case EIO: return 31;
-    case ENXIO:
-    case ENODEV: return 21;
-    case EBADF: return 6;
-    case EINVAL: return 87;
-    default: return 1000 + error;
-    }
-}
-
 // For a failed open or unlink of `path`: a missing folder is 3, not 2.
 int CodeForPath(int error, const std::string& path)
 {
     if (error == ENOENT && !FolderExists(path))
         return 3;
-    return CodeFor(error);
+    return InOutCodeFor(error);
 }
 
 struct flock WholeFile(short type)
@@ -193,14 +162,34 @@ void TRecordFile::OpenFile(int extraFlags)
             Fail(SharingViolation);
         }
     }
+    // What a change cut short by a crash or a power cut left is settled
+    // before anything reads the file (we hold the lock).
+    struct stat info {};
+    if (fs.FStat(fd, &info) != 0) {
+        const int error = errno;
+        fs.Close(fd);
+        Fail(InOutCodeFor(error));
+    }
+    const FileKey key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    std::int64_t size = 0;
+    try {
+        size = SettleUnfinishedChange(fd, key, info.st_size);
+    } catch (...) {
+        fs.Close(fd);
+        throw;
+    }
     if (extraFlags & O_CREAT) {
         if (fs.FTruncate(fd, 0) != 0) {
             const int error = errno;
             fs.Close(fd);
-            Fail(CodeFor(error));
+            Fail(InOutCodeFor(error));
         }
-        size_ = 0;
+        size = 0;
     }
+    // Asked again when first needed, as the file may still grow by others'
+    // writes (the lock is advisory) until we read it.
+    size_ = (extraFlags & O_CREAT) ? size : -1;
+    key_ = key;
     fd_ = fd;
     state_ = State::Open;
 }
@@ -216,7 +205,7 @@ std::int64_t TRecordFile::FileSize()
     if (size_ < 0) {
         struct stat info {};
         if (CurrentFileSystem().FStat(fd_, &info) != 0)
-            Fail(CodeFor(errno));
+            Fail(InOutCodeFor(errno));
         size_ = info.st_size;
     }
     return size_;
@@ -271,7 +260,7 @@ void TRecordFile::FillReadBuffer()
     readLength_ = 0;
     const ssize_t got = CurrentFileSystem().PRead(fd_, readBuffer_.data(), nextFill_, static_cast<off_t>(position_));
     if (got < 0)
-        Fail(CodeFor(errno));
+        Fail(InOutCodeFor(errno));
     readStart_ = position_;
     readLength_ = static_cast<std::size_t>(got);
 }
@@ -315,7 +304,7 @@ void TRecordFile::FlushWrites()
     const ssize_t wrote = fs.PWrite(fd_, writeBuffer_.data(), length, static_cast<off_t>(writeStart_));
     if (wrote >= 0 && static_cast<std::size_t>(wrote) == length)
         return;
-    const int code = wrote < 0 ? CodeFor(errno) : DiskFull;
+    const int code = wrote < 0 ? InOutCodeFor(errno) : DiskFull;
     if (writeStart_ + static_cast<std::int64_t>(length) > sizeBeforeWrites_)
         fs.FTruncate(fd_, static_cast<off_t>(sizeBeforeWrites_));
     // What reached the file is no longer known for sure: ask again.
@@ -353,7 +342,7 @@ void TRecordFile::WriteThrough(const TEmpleado& from, std::int64_t sizeBefore)
                                     static_cast<off_t>(position_));
     if (wrote >= 0 && static_cast<std::size_t>(wrote) == RecordSize)
         return;
-    const int code = wrote < 0 ? CodeFor(errno) : DiskFull;
+    const int code = wrote < 0 ? InOutCodeFor(errno) : DiskFull;
     // A part of a record at the end would make every later read of the file
     // fail: cut the file back to what it was. The position stays put.
     if (position_ + static_cast<std::int64_t>(RecordSize) > sizeBefore &&
@@ -399,7 +388,7 @@ void TRecordFile::Truncate()
     lastWriteEnd_ = -1;
     if (CurrentFileSystem().FTruncate(fd_, static_cast<off_t>(position_)) != 0) {
         size_ = -1;
-        Fail(CodeFor(errno));
+        Fail(InOutCodeFor(errno));
     }
     size_ = position_;
     reservedEnd_ = 0; // cutting the file freed what was reserved past its end
@@ -419,7 +408,7 @@ void TRecordFile::Close()
     if (flushCode != 0)
         Fail(flushCode);
     if (!closed)
-        Fail(CodeFor(closeError));
+        Fail(InOutCodeFor(closeError));
 }
 
 void TRecordFile::Erase()
@@ -437,9 +426,22 @@ void TRecordFile::Erase()
     } else {
         struct flock lock = WholeFile(F_WRLCK);
         const bool held = fs.Lock(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-        fs.Close(probe);
-        if (held)
+        if (held) {
+            fs.Close(probe);
             Fail(SharingViolation);
+        }
+        // A scratch file an interrupted deletion still needs is not erased
+        // before that deletion is finished.
+        struct stat info {};
+        try {
+            if (fs.FStat(probe, &info) != 0)
+                Fail(InOutCodeFor(errno));
+            SettleScratchGuard(probe, {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+        } catch (...) {
+            fs.Close(probe);
+            throw;
+        }
+        fs.Close(probe);
     }
     if (fs.Unlink(name_.c_str()) != 0)
         Fail(CodeForPath(errno, name_));
@@ -459,15 +461,4 @@ void TRecordFile::RenameTo(const std::string& newName)
     name_ = target;
 }
 
-void TRecordFile::Sync()
-{
-    RequireOpen(NotOpen);
-    FlushWrites();
-    lastWriteEnd_ = -1;
-    if (CurrentFileSystem().DataSync(fd_) != 0)
-        Fail(CodeFor(errno));
-}
-
-int InOutErrorCode(int error) { return CodeFor(error); }
-
-int InOutErrorCodeForPath(int error, const std::string& path) { return CodeForPath(error, path); }
+int InOutCodeForPath(int error, const std::string& path) { return CodeForPath(error, path); }

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+#include "data/RecordJournal.h"
 #include "data/TEmpleado.h"
 
 // A file of 318-byte TEmpleado records, with the operations and error codes
@@ -26,12 +28,14 @@
 // on close and reopen, so nothing is kept from one command to the next. A
 // command that writes a run of records and leaves the file open must end
 // with one of the operations above (the deletion reopens its files).
-// The old run time's code for a failed system call, as the record file
-// reports it (ENOENT 2, EACCES 5, ENOSPC 101, ...). For an open or unlink of
-// `path`, a missing folder gives 3. Other files of the program (the command
-// line's CSV files) report their failures with the same codes and messages.
-int InOutErrorCode(int error);
-int InOutErrorCodeForPath(int error, const std::string& path);
+//
+// Power cuts. The plain operations are those of the old run time: nothing
+// is synced. The durable ones below make a change all or nothing and return
+// once it is on stable storage, through the journal of RecordJournal.h;
+// every open settles what an interrupted change left, before anything else
+// reads the file.
+// Fills its argument with the next record of a run being written.
+using RecordSource = std::function<void(TEmpleado&)>;
 
 class TRecordFile {
 public:
@@ -58,9 +62,31 @@ public:
     // Renames the bound file to `newName`, replacing a file of that name in
     // one step, and binds `newName`; an open file stays open (102 if unbound).
     void RenameTo(const std::string& newName);
-    // Writes what waits and returns once the file's data is on the disk
-    // (fdatasync); 103 if not open, the system's code if the sync fails.
+    // Durable changes (RecordFileDurable.cpp). Each throws EInOutError on
+    // failure, and then leaves the file as it was, or, when even that
+    // cannot be done, a journal from which the next open restores it.
+    //
+    // Writes `records` from the position on, all or nothing, and syncs them;
+    // the position moves past them (5 if not open, 131 if the last of them
+    // would lie past a 32-bit position).
+    void WriteDurably(const std::vector<TEmpleado>& records);
+    // The same for `count` records that `next` gives one by one, written in
+    // chunks (any count, in the same memory); `beforeCommit`, if given, runs
+    // once they are all written and may still throw to undo them all.
+    void WriteDurably(std::int64_t count, const RecordSource& next, const std::function<void()>& beforeCommit = {});
+    // The file ends at the position, synced.
+    void TruncateDurably();
+    // Removes record `record`: the records after it go to `scratch` (open,
+    // and empty), which then holds exactly them, and move up one place in
+    // this file, which keeps its identity (links, mode, owner, extended
+    // attributes). `lastMoved` gets the last record moved. Both files stay
+    // open, at position 0.
+    void RemoveRecordThrough(std::int32_t record, TRecordFile& scratch, TEmpleado& lastMoved);
+    // The file's data is synced to stable storage (103 if not open).
     void Sync();
+    // The folder holding the bound name is synced, so that a file just
+    // created there survives a power cut (102 if unbound).
+    void SyncFolder();
 
     State state() const { return state_; }
     const std::string& name() const { return name_; }
@@ -80,6 +106,7 @@ private:
     void PatchReadBuffer(const TEmpleado& from);
 
     std::string name_;
+    FileKey key_;                   // the open file's device and inode
     State state_ = State::Unbound;
     int fd_ = -1;
     std::int64_t position_ = 0;
@@ -102,3 +129,16 @@ private:
     std::int64_t reservedEnd_ = 0;       // end of the space reserved for the write buffer
     bool reserveRefused_ = false;        // the file system gave no reservation
 };
+
+// Appends `records` to the bound data file, which must be open: all of them
+// or none, on stable storage when it returns, even across a power cut. The
+// one way to add employees (the window's add, and the import).
+void AppendRecordsDurably(TRecordFile& file, const std::vector<TEmpleado>& records);
+void AppendRecordsDurably(TRecordFile& file, std::int64_t count, const RecordSource& next,
+                          const std::function<void()>& beforeCommit = {});
+
+// The old run time's code for a failed open or unlink of `path`: as
+// InOutCodeFor, except that a missing folder gives 3. Other files of the
+// program (the command line's CSV files) report their failures with the
+// same codes and messages.
+int InOutCodeForPath(int error, const std::string& path);

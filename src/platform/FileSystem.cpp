@@ -28,7 +28,23 @@ int FileSystem::Reserve(int fd, off_t offset, off_t length)
 int FileSystem::ReleaseReserve(int fd, off_t size) { return ::ftruncate(fd, size); }
 ssize_t FileSystem::Read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
 ssize_t FileSystem::Write(int fd, const void* buffer, size_t size) { return ::write(fd, buffer, size); }
-int FileSystem::DataSync(int fd) { return ::fdatasync(fd); }
+int FileSystem::Sync(int fd) { return ::fdatasync(fd); }
+int FileSystem::SyncFolder(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
+int FileSystem::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int FileSystem::StartWriteback(int fd, off_t offset, off_t length)
+{
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
 
 namespace {
 FileSystem& RealFileSystem()
@@ -47,108 +63,3 @@ ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current)
 }
 
 ScopedFileSystem::~ScopedFileSystem() { current = previous_; }
-
-bool FailingFileSystem::ShouldFail(const char* call)
-{
-    ++calls_;
-    const bool fail = failAt_ != 0 && (calls_ == failAt_ || (persistent_ && calls_ > failAt_));
-    if (fail && failedCall_ == nullptr)
-        failedCall_ = call;
-    return fail;
-}
-
-int FailingFileSystem::Open(const char* path, int flags, mode_t mode)
-{
-    if (ShouldFail("Open")) { errno = error_; return -1; }
-    return FileSystem::Open(path, flags, mode);
-}
-
-int FailingFileSystem::Close(int fd)
-{
-    if (ShouldFail("Close")) {
-        // close releases the descriptor even when it reports an error.
-        FileSystem::Close(fd);
-        errno = error_;
-        return -1;
-    }
-    return FileSystem::Close(fd);
-}
-
-ssize_t FailingFileSystem::PRead(int fd, void* buffer, size_t size, off_t offset)
-{
-    if (ShouldFail("PRead")) { errno = error_; return -1; }
-    return FileSystem::PRead(fd, buffer, size, offset);
-}
-
-ssize_t FailingFileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset)
-{
-    if (ShouldFail("PWrite")) {
-        if (partialBytes_ > 0 && partialBytes_ < size) {
-            // A disk that fills up mid-write: part of the data lands, the
-            // call reports the short count.
-            return FileSystem::PWrite(fd, buffer, partialBytes_, offset);
-        }
-        errno = error_;
-        return -1;
-    }
-    return FileSystem::PWrite(fd, buffer, size, offset);
-}
-
-int FailingFileSystem::FTruncate(int fd, off_t length)
-{
-    if (ShouldFail("FTruncate")) { errno = error_; return -1; }
-    return FileSystem::FTruncate(fd, length);
-}
-
-int FailingFileSystem::FStat(int fd, struct stat* info)
-{
-    if (ShouldFail("FStat")) { errno = error_; return -1; }
-    return FileSystem::FStat(fd, info);
-}
-
-int FailingFileSystem::Stat(const char* path, struct stat* info)
-{
-    if (ShouldFail("Stat")) { errno = error_; return -1; }
-    return FileSystem::Stat(path, info);
-}
-
-int FailingFileSystem::Unlink(const char* path)
-{
-    if (ShouldFail("Unlink")) { errno = error_; return -1; }
-    return FileSystem::Unlink(path);
-}
-
-int FailingFileSystem::Lock(int fd, int command, struct flock* lock)
-{
-    if (ShouldFail("Lock")) { errno = error_; return -1; }
-    return FileSystem::Lock(fd, command, lock);
-}
-
-int FailingFileSystem::Rename(const char* from, const char* to)
-{
-    if (ShouldFail("Rename")) { errno = error_; return -1; }
-    return FileSystem::Rename(from, to);
-}
-
-ssize_t FailingFileSystem::Read(int fd, void* buffer, size_t size)
-{
-    if (ShouldFail("Read")) { errno = error_; return -1; }
-    return FileSystem::Read(fd, buffer, size);
-}
-
-ssize_t FailingFileSystem::Write(int fd, const void* buffer, size_t size)
-{
-    if (ShouldFail("Write")) {
-        if (partialBytes_ > 0 && partialBytes_ < size)
-            return FileSystem::Write(fd, buffer, partialBytes_);
-        errno = error_;
-        return -1;
-    }
-    return FileSystem::Write(fd, buffer, size);
-}
-
-int FailingFileSystem::DataSync(int fd)
-{
-    if (ShouldFail("DataSync")) { errno = error_; return -1; }
-    return FileSystem::DataSync(fd);
-}

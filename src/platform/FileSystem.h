@@ -33,8 +33,18 @@ public:
     // line's CSV files, standard input and standard output (pipes included).
     virtual ssize_t Read(int fd, void* buffer, size_t size);
     virtual ssize_t Write(int fd, const void* buffer, size_t size);
-    // fdatasync(2): the file's data (and the size it needs) is on the disk.
-    virtual int DataSync(int fd);
+    // fdatasync(2): the file's data, and what is needed to read it back (its
+    // size), reach stable storage.
+    virtual int Sync(int fd);
+    // fsync of the folder itself (opened O_RDONLY | O_DIRECTORY): the names
+    // created, renamed or removed in it reach stable storage.
+    virtual int SyncFolder(const char* path);
+    // mkdir(2).
+    virtual int MakeFolder(const char* path, mode_t mode);
+    // A hint: start writing [offset, offset + length) to the disk now, so a
+    // later Sync has less to wait for (sync_file_range). It promises
+    // nothing, and its failure never fails an operation.
+    virtual int StartWriteback(int fd, off_t offset, off_t length);
 };
 
 // The file system in use: the real one unless a test installed another.
@@ -49,64 +59,4 @@ public:
     ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
 private:
     FileSystem* previous_;
-};
-
-// The real file system, except that the n-th call (counting from 1, over all
-// kinds of call, once armed) fails with the chosen errno. Counts every call,
-// so a test can first run an operation to learn how many calls it makes.
-// The space hints are neither counted nor failed: their failure never
-// reaches the user (a test of that path overrides them itself).
-class FailingFileSystem : public FileSystem {
-public:
-    void FailAt(long call, int error)
-    {
-        failAt_ = call;
-        error_ = error;
-        calls_ = 0;
-        partialBytes_ = 0;
-        persistent_ = false;
-        failedCall_ = nullptr;
-    }
-    // As FailAt, and every later call fails too: a disk that has gone away.
-    void FailFrom(long call, int error)
-    {
-        FailAt(call, error);
-        persistent_ = true;
-    }
-    // As FailAt, except that when the n-th call is a PWrite it writes only
-    // the first `bytes` bytes and returns that short count, as a write does
-    // when the disk fills up.
-    void ShortWriteAt(long call, size_t bytes, int error)
-    {
-        FailAt(call, error);
-        partialBytes_ = bytes;
-    }
-    void Disarm() { failAt_ = 0; }
-    void ResetCount() { calls_ = 0; }
-    long Calls() const { return calls_; }
-    // The kind of the first call made to fail ("Open", "PWrite", "Lock"...),
-    // or nullptr while none has.
-    const char* FailedCall() const { return failedCall_; }
-
-    int Open(const char* path, int flags, mode_t mode) override;
-    int Close(int fd) override;
-    ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override;
-    ssize_t PWrite(int fd, const void* buffer, size_t size, off_t offset) override;
-    int FTruncate(int fd, off_t length) override;
-    int FStat(int fd, struct stat* info) override;
-    int Stat(const char* path, struct stat* info) override;
-    int Unlink(const char* path) override;
-    int Lock(int fd, int command, struct flock* lock) override;
-    int Rename(const char* from, const char* to) override;
-    ssize_t Read(int fd, void* buffer, size_t size) override;
-    ssize_t Write(int fd, const void* buffer, size_t size) override;
-    int DataSync(int fd) override;
-private:
-    bool ShouldFail(const char* call);
-    long failAt_ = 0;
-    bool persistent_ = false;
-    const char* failedCall_ = nullptr;
-    int error_ = 0;
-    long calls_ = 0;
-    size_t partialBytes_ = 0;
 };

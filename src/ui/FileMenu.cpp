@@ -28,6 +28,17 @@ void TForm1::Nuevo1Click() {
     State.Archivo.Bind(QFile::encodeName(*chosen).toStdString());
     try {
         State.Archivo.CreateAnew();
+        // The new file, and its name in the folder, survive a power cut.
+        try {
+            State.Archivo.Sync();
+            State.Archivo.SyncFolder();
+        } catch (...) {
+            try {
+                State.Archivo.Close();
+            } catch (...) {
+            }
+            throw;
+        }
     } catch (...) {
         // The file the flags stood for is closed and the new one never
         // opened: nothing is left to close before the next file is bound.

@@ -6,6 +6,7 @@
 #include "CliFixture.h"
 #include "data/RecordFile.h"
 #include "platform/FileSystem.h"
+#include "support/FailingFileSystem.h"
 
 namespace {
 

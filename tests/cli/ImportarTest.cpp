@@ -1,11 +1,14 @@
 // `empleados importar`: every row checked before anything is written, all
 // or nothing at the end of the data file, the window's lock, the round trip.
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <random>
 #include "CliFixture.h"
 #include "cli/ImportAppend.h"
 #include "data/RecordFile.h"
 #include "platform/FileSystem.h"
+#include "support/FailingFileSystem.h"
 
 namespace {
 
@@ -174,6 +177,15 @@ TEST_F(ImportarTest, MissingFilesGiveTheProgramsOwnMessages) {
     EXPECT_EQ(noInput.err, "empleados: " + Path("otra.csv") + ": File not found.\n");
 }
 
+// Opens and closes a data file, as any next command would: an interrupted
+// change is settled from the journal.
+void SettleByOpening(const std::string& path) {
+    TRecordFile file;
+    file.Bind(path);
+    file.Reopen();
+    file.Close();
+}
+
 // Every file-system call of an import made to fail in turn: the import either
 // adds every row, or reports the failure and leaves the file as it was.
 TEST_F(ImportarTest, AFailureAtAnyStepAddsEveryRowOrNone) {
@@ -198,6 +210,9 @@ TEST_F(ImportarTest, AFailureAtAnyStepAddsEveryRowOrNone) {
             fs.FailAt(n, error);
             const Run run = Command({"importar", start, Path("planilla.csv")});
             fs.Disarm();
+            // As the next open finds it: an append whose undo failed too is
+            // taken back there, from its journal.
+            SettleByOpening(start);
             const std::string now = ReadBytes(start);
             if (run.status == 0) {
                 EXPECT_EQ(now, after) << "call " << n << " " << (fs.FailedCall() ? fs.FailedCall() : "");
@@ -258,14 +273,14 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
     class Recording : public FileSystem {
     public:
         ssize_t PWrite(int fd, const void* b, size_t s, off_t o) override {
-            calls.push_back("PWrite");
+            calls.push_back({"PWrite", fd});
             return FileSystem::PWrite(fd, b, s, o);
         }
-        int DataSync(int fd) override {
-            calls.push_back("DataSync");
-            return FileSystem::DataSync(fd);
+        int Sync(int fd) override {
+            calls.push_back({"Sync", fd});
+            return FileSystem::Sync(fd);
         }
-        std::vector<std::string> calls;
+        std::vector<std::pair<std::string, int>> calls;
     } fs;
     const std::string data = WriteData("datos.orv", {});
     TRecordFile file;
@@ -274,15 +289,24 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
     {
         ScopedFileSystem installed(fs);
         int left = 2000;
-        EXPECT_EQ(AppendImportedRecords(file, [&](TEmpleado& e) {
-                      e = Employee(left);
-                      return left-- > 0;
-                  }),
-                  2000);
+        AppendImportedRecords(file, 2000, [&](TEmpleado& e) {
+            e = Employee(left);
+            return left-- > 0;
+        });
     }
-    ASSERT_FALSE(fs.calls.empty());
-    EXPECT_EQ(fs.calls.back(), "DataSync");
-    EXPECT_GT(std::count(fs.calls.begin(), fs.calls.end(), "PWrite"), 1);
+    // The data file is the one written most (the journal takes a few small writes).
+    std::map<int, int> writes;
+    for (const auto& [call, fd] : fs.calls)
+        if (call == "PWrite") ++writes[fd];
+    ASSERT_FALSE(writes.empty());
+    const int dataFd = std::max_element(writes.begin(), writes.end(), [](const auto& a, const auto& b) {
+                           return a.second < b.second;
+                       })->first;
+    EXPECT_GT(writes[dataFd], 1) << "written in more than one piece";
+    const auto lastWrite = std::find(fs.calls.rbegin(), fs.calls.rend(), std::pair<std::string, int>{"PWrite", dataFd});
+    const auto lastSync = std::find(fs.calls.rbegin(), fs.calls.rend(), std::pair<std::string, int>{"Sync", dataFd});
+    ASSERT_NE(lastSync, fs.calls.rend()) << "the data file was never synced";
+    EXPECT_LT(lastSync - fs.calls.rbegin(), lastWrite - fs.calls.rbegin()) << "synced after its last write";
     file.Close();
     EXPECT_EQ(ReadData(data).size(), 2000u);
 }

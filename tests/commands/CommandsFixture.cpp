@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include "data/Errors.h"
 #include "platform/SpeedButton.h"
 
 QString CommandsFixture::OpenWith(const std::vector<TEmpleado>& records) {
@@ -32,6 +33,18 @@ QByteArray CommandsFixture::Bytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
     return file.readAll();
+}
+
+QByteArray CommandsFixture::BytesOnNextOpen(const QString& path) {
+    TRecordFile file;
+    file.Bind(QFile::encodeName(path).toStdString());
+    try {
+        file.Reopen();
+        file.Close();
+    } catch (const EInOutError& e) {
+        return QByteArray("<cannot open: ") + e.what() + ">";
+    }
+    return Bytes(path);
 }
 
 std::vector<QString> CommandsFixture::ErrorBoxes() const {

@@ -25,6 +25,10 @@ protected:
 
     std::vector<std::string> FileNames() const { return Names(ReadDataFile(dataPath)); }
     static QByteArray Bytes(const QString& path);
+    // The bytes of a data file as the program finds it at its next open,
+    // once the open has settled what a change cut short left (a killed or
+    // power-cut command is finished or undone there).
+    static QByteArray BytesOnNextOpen(const QString& path);
     // The texts of the error boxes shown so far.
     std::vector<QString> ErrorBoxes() const;
     std::vector<QString> Notices() const;   // plain notices

@@ -1,8 +1,9 @@
 // The commands that change the data file, run in a child process that is
 // killed at each of its file-system calls in turn: just before the call, just
 // after it, or (for a deletion) in the middle of a write, half of it on disk.
-// Whatever the moment, the data file afterwards holds exactly the old records
-// or exactly the new ones, and only whole records.
+// Whatever the moment, the data file, as the next open of it finds it (which
+// finishes or undoes what the killed command left), holds exactly the old
+// records or exactly the new ones, and only whole records.
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "CommandsFixture.h"
-#include "KillingFileSystem.h"
+#include "support/KillingFileSystem.h"
 #include "platform/FileSystem.h"
 #include "platform/SpeedButton.h"
 
@@ -64,7 +65,6 @@ TEST_F(CrashSweepTest, KilledAtAnyCallTheDataFileHoldsTheOldOrTheNewRecordsWhole
             dialogs.messageBoxAnswers.push_back(IDYES);
         };
     };
-    const std::vector<KillPoint> atCalls = {KillPoint::BeforeCall, KillPoint::AfterCall};
     const std::vector<KillPoint> allPoints = {KillPoint::BeforeCall, KillPoint::AfterCall, KillPoint::MidWrite};
     const std::vector<Command> commands = {
         {"add",
@@ -73,7 +73,7 @@ TEST_F(CrashSweepTest, KilledAtAnyCallTheDataFileHoldsTheOldOrTheNewRecordsWhole
              Type(1, "Nueva");
              Type(11, "12.5");
          },
-         atCalls},
+         allPoints},
         {"modify",
          [this] {
              Press(form->SpeedButton7);
@@ -82,9 +82,9 @@ TEST_F(CrashSweepTest, KilledAtAnyCallTheDataFileHoldsTheOldOrTheNewRecordsWhole
              Type(1, "E3 cambiado");
              Type(12, "9.75");
          },
-         atCalls},
-        // A deletion never writes over the data file: it survives even a
-        // write cut in half.
+         allPoints},
+        // A deletion survives even a write cut in half: its journal and the
+        // scratch file finish it.
         {"delete the first record", deleting("E0"), allPoints},
         {"delete a middle record", deleting("E3"), allPoints},
         {"delete the last record", deleting("E5"), allPoints},
@@ -104,7 +104,7 @@ TEST_F(CrashSweepTest, KilledAtAnyCallTheDataFileHoldsTheOldOrTheNewRecordsWhole
                 const std::string what =
                     command.name + ", killed " + NameOf(point) + " call " + std::to_string(n);
                 const bool killed = RunInChild(command, n, point);
-                const QByteArray now = Bytes(dataPath);
+                const QByteArray now = BytesOnNextOpen(dataPath);
                 EXPECT_TRUE(now == before || now == after) << what << ": " << now.size() << " bytes";
                 EXPECT_EQ(now.size() % RecordSize, 0) << what;
                 if (!killed) {

@@ -14,7 +14,7 @@
 #include <iostream>
 #include <map>
 #include "CommandsFixture.h"
-#include "platform/FileSystem.h"
+#include "support/FailingFileSystem.h"
 #include "platform/Printer.h"
 #include "platform/SpeedButton.h"
 #include "print/FakeCanvas.h"
@@ -105,6 +105,8 @@ protected:
         closed = false;
         QDir home(HomePath());
         for (const QString& name : home.entryList(QDir::Files | QDir::Hidden)) home.remove(name);
+        // The journals' folder too, so that every run makes the same calls.
+        QDir(home.filePath(".local")).removeRecursively();
         dataPath = WriteDataFile("empleados.orv", Named(command.records));
         // A scratch file left by an earlier run, which start-up must cut.
         WriteDataFile("Auxiliar.dat", Named({"Viejo"}));
@@ -144,6 +146,18 @@ protected:
         outcome.failedCall = fs.FailedCall();
         fs.Disarm();
         return outcome;
+    }
+
+    // Opens the data file again through the program's own record file,
+    // which settles what an interrupted change left, and observes it.
+    void SettleDataFile(Outcome& outcome) {
+        TRecordFile& archivo = form->State.Archivo;
+        if (archivo.state() == TRecordFile::State::Unbound) return;
+        try {
+            archivo.Reopen();
+        } catch (...) {
+        }
+        outcome.files[QStringLiteral("empleados.orv")] = FilesNow()[QStringLiteral("empleados.orv")];
     }
 
     // The program still works: the data file opens, and Listado walks to its
@@ -188,10 +202,15 @@ protected:
         for (const FaultKind& fault : Faults) {
             for (long n = 1; n <= clean.calls; ++n) {
                 const std::string what = command.name + ", call " + std::to_string(n) + " failing with " + fault.name;
-                const Outcome now = RunOnce(command, fs, [&] {
+                Outcome now = RunOnce(command, fs, [&] {
                     if (fault.persistent) fs.FailFrom(n, fault.error);
                     else fs.FailAt(n, fault.error);
                 });
+                // With every call failing, a change cut short cannot even be
+                // finished or undone at once: its journal stays, and what
+                // counts is the data file as the program's next open of it
+                // finds it.
+                if (fault.persistent) SettleDataFile(now);
                 ++tally.runs;
                 if (now.errors.empty()) ++tally.absorbed;
                 else if (DataFileIn(now.files) == DataFileIn(clean.files) &&
@@ -375,9 +394,12 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
     add.errorKeepsDataFile = true;
     add.stillWorks = [this](const std::string& what) {
         const std::vector<QString> typed = {"Nueva", "", "", "Cargo", "", "", "", "", "", "", "12.5", ""};
-        const bool stored = Names(ReadDataFile(dataPath)).size() == 6;
-        EXPECT_EQ(PanelTextsNow(), stored ? std::vector<QString>(12) : typed) << what;
+        const std::vector<QString> panel = PanelTextsNow();
+        // Whether the employee was stored is what the next open finds: an
+        // add whose undo failed too is undone there, from its journal.
         CheckStillWorks(what);
+        const bool stored = Names(ReadDataFile(dataPath)).size() == 6;
+        EXPECT_EQ(panel, stored ? std::vector<QString>(12) : typed) << what;
     };
     commands.insert(commands.begin() + 3, add);
 

@@ -1,6 +1,7 @@
 // File failures in the middle of an add or a deletion, through the file-system
 // seam: every call of the command is made to fail in turn, and a deletion is
-// also cut short by killing the process in the middle of each of its calls.
+// also cut short by killing the process in the middle of each of its calls
+// (the next open of the data file then finishes or undoes it).
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "CommandsFixture.h"
-#include "KillingFileSystem.h"
+#include "support/KillingFileSystem.h"
 #include "commands/Commands.h"
-#include "platform/FileSystem.h"
+#include "support/FailingFileSystem.h"
 #include "platform/SpeedButton.h"
 
 namespace {
@@ -168,7 +169,9 @@ TEST_F(FileFaultsTest, ADeletionKilledAtAnyStepLeavesTheOldRecordsOrTheNewOnes) 
             const std::string what = "record " + std::to_string(position) + ", killed at call " + std::to_string(n);
             const QString path = WriteDataFile("empleados.orv", records);
             const int code = RemoveInChild(path, scratch, position, n);
-            const QByteArray now = Bytes(path);
+            // Killed half-way through moving the records, the file is made
+            // whole by the next open, from the scratch file.
+            const QByteArray now = BytesOnNextOpen(path);
             EXPECT_TRUE(now == before || now == after) << what << ": " << now.size() << " bytes";
             if (code == 0) {
                 EXPECT_EQ(now, after) << what << ": the removal ran to its end";

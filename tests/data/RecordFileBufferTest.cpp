@@ -15,7 +15,7 @@
 #include "data/Errors.h"
 #include "data/RecordFile.h"
 #include "RecordFileTestSupport.h"
-#include "platform/FileSystem.h"
+#include "support/FailingFileSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include "data/RecordFile.h"
-#include "platform/FileSystem.h"
+#include "support/FailingFileSystem.h"
 #include "support/ProgramFixture.h"
 #include "ui/Unit2.h"
 

@@ -48,6 +48,9 @@ public:
     int Unlink(const char* p) override { return Step([&] { return FileSystem::Unlink(p); }); }
     int Lock(int fd, int c, struct flock* l) override { return Step([&] { return FileSystem::Lock(fd, c, l); }); }
     int Rename(const char* a, const char* b) override { return Step([&] { return FileSystem::Rename(a, b); }); }
+    int Sync(int fd) override { return Step([&] { return FileSystem::Sync(fd); }); }
+    int SyncFolder(const char* p) override { return Step([&] { return FileSystem::SyncFolder(p); }); }
+    int MakeFolder(const char* p, mode_t m) override { return Step([&] { return FileSystem::MakeFolder(p, m); }); }
 
 private:
     long killAt_;

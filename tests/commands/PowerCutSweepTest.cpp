@@ -1,0 +1,208 @@
+// The commands that change files, recorded on the power-cut simulator
+// (tests/support/PowerCutFileSystem.h): at every step of each, the disk is
+// rebuilt as a power cut there could leave it, and the program is started
+// on it. Each scenario first adds an employee and then runs the command, so
+// that every state also shows whether a change already confirmed to the
+// user survived. For every state, once the program has opened the files
+// (settling what the cut interrupted), each tracked file holds exactly what
+// it held before or after the command being cut, whole records only; no
+// error is shown; and an employee can then be added to the data file.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <iostream>
+#include <map>
+#include "CommandsFixture.h"
+#include "platform/SpeedButton.h"
+#include "support/PowerCutFileSystem.h"
+
+namespace {
+
+using Files = std::map<QString, QByteArray>;   // tracked file -> bytes, or "<missing>"
+
+class PowerCutSweepTest : public CommandsFixture {
+protected:
+    struct Step {
+        std::string name;
+        std::function<void()> run;
+    };
+    struct Scenario {
+        std::string name;
+        std::vector<Step> steps;
+        std::vector<QString> tracked;   // file names in the home folder
+    };
+    struct Outcome {
+        Files files;
+        std::vector<QString> errors;
+        bool addWorked = true;
+    };
+
+    Files Snapshot(const std::vector<QString>& tracked) const {
+        Files files;
+        for (const QString& name : tracked) files[name] = Bytes(HomePath() + "/" + name);
+        return files;
+    }
+
+    void WipeHome() {
+        QDir home(HomePath());
+        for (const QString& name : home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFileInfo info(home.filePath(name));
+            if (info.isDir() && !info.isSymLink()) QDir(info.filePath()).removeRecursively();
+            else home.remove(name);
+        }
+    }
+
+    // The program started on the disk as it is: each tracked file that is
+    // there is opened and listed, then an employee is added to the data file.
+    Outcome StartOnState(const std::vector<QString>& tracked) {
+        Outcome outcome;
+        dialogs.Forget();
+        form = std::make_unique<TForm1>(application);
+        for (const QString& name : tracked) {
+            const QString path = HomePath() + "/" + name;
+            if (!QFile::exists(path)) continue;
+            application.Guard([&] { OpenDataFile(path); });   // as the menu's handler runs it
+            Press(form->SpeedButton4);
+        }
+        outcome.files = Snapshot(tracked);
+        outcome.errors = ErrorBoxes();
+        if (QFile::exists(dataPath)) {
+            const auto before = Names(ReadDataFile(dataPath));
+            application.Guard([&] { OpenDataFile(dataPath); });
+            Press(form->SpeedButton3);
+            Type(1, "Control");
+            Commit();
+            auto expected = before;
+            expected.push_back("Control");
+            outcome.addWorked = ErrorBoxes().size() == outcome.errors.size() && Names(ReadDataFile(dataPath)) == expected;
+        }
+        form.reset();
+        return outcome;
+    }
+
+    struct Tally {
+        std::size_t cuts = 0, states = 0, distinct = 0, faults = 0;
+    };
+
+    Tally Sweep(const Scenario& scenario) {
+        PowerCutFileSystem fs(QFile::encodeName(HomePath()).toStdString());
+        ScopedFileSystem scope(fs);
+        // The starting state, all of it on the disk: a data file chosen
+        // through "&Abrir" in a started program.
+        form.reset();
+        WipeHome();
+        dataPath = WriteDataFile("empleados.orv", Named({"E0", "E1", "E2", "E3", "E4", "E5"}));
+        dialogs.Forget();
+        form = std::make_unique<TForm1>(application);
+        OpenDataFile(dataPath);
+        fs.Begin();
+        std::vector<Files> versions = {Snapshot(scenario.tracked)};
+        std::vector<std::size_t> marks;
+        for (const Step& step : scenario.steps) {
+            step.run();
+            EXPECT_TRUE(ErrorBoxes().empty()) << scenario.name << ", " << step.name << ": "
+                                              << ErrorBoxes().front().toStdString();
+            versions.push_back(Snapshot(scenario.tracked));
+            marks.push_back(fs.Steps());
+        }
+        form.reset();
+        fs.End();
+
+        Tally tally;
+        std::map<std::string, Outcome> outcomes;   // by state
+        for (std::size_t cut = 0; cut <= fs.Steps(); ++cut) {
+            ++tally.cuts;
+            const std::size_t done = std::count_if(marks.begin(), marks.end(), [&](std::size_t m) { return m <= cut; });
+            std::vector<const Files*> allowed = {&versions[done]};
+            if (done < scenario.steps.size()) allowed.push_back(&versions[done + 1]);
+            for (const auto& state : fs.StatesAt(cut)) {
+                ++tally.states;
+                const std::string key = state.Key();
+                auto it = outcomes.find(key);
+                if (it == outcomes.end()) {
+                    ++tally.distinct;
+                    fs.Materialize(state);
+                    it = outcomes.emplace(key, StartOnState(scenario.tracked)).first;
+                }
+                const Outcome& outcome = it->second;
+                const bool whole = std::any_of(allowed.begin(), allowed.end(),
+                                               [&](const Files* files) { return *files == outcome.files; });
+                const std::string what = scenario.name + ", cut after step " + std::to_string(cut) + " of " +
+                                         std::to_string(fs.Steps()) + " (" + std::to_string(done) +
+                                         " commands returned)";
+                EXPECT_TRUE(whole) << what << ": a file holds neither what it held before nor after the command"
+                                   << " (data file " << outcome.files.begin()->second.size() << " bytes)";
+                EXPECT_TRUE(outcome.errors.empty()) << what << ": " << outcome.errors.front().toStdString();
+                EXPECT_TRUE(outcome.addWorked) << what << ": no employee could be added afterwards";
+                if (!whole || !outcome.errors.empty() || !outcome.addWorked) ++tally.faults;
+            }
+        }
+        return tally;
+    }
+
+    // The steps the scenarios are made of.
+    Step Add(const char* name) {
+        return {std::string("add ") + name, [this, name] {
+                    Press(form->SpeedButton3);
+                    Type(1, name);
+                    Type(11, "12.5");
+                    Commit();
+                }};
+    }
+    Step Delete(const char* name) {
+        return {std::string("delete ") + name, [this, name] {
+                    Press(form->SpeedButton6);
+                    Type(1, name);
+                    dialogs.messageBoxAnswers.push_back(IDYES);
+                    Commit();
+                }};
+    }
+};
+
+TEST_F(PowerCutSweepTest, AtEveryCutEveryFileIsWholeAndEveryConfirmedChangeIsThere) {
+    const std::vector<QString> data = {"empleados.orv"};
+    const Step findToModify = {"modify, first step", [this] {
+                                   Press(form->SpeedButton7);
+                                   Type(1, "E3");
+                                   Commit();
+                               }};
+    const Step saveModified = {"modify, second step", [this] {
+                                   Type(1, "E3 cambiado");
+                                   Type(12, "9.75");
+                                   Commit();
+                               }};
+    const Step nuevo = {"\"&Nuevo\"", [this] {
+                            dialogs.fileAnswers.push_back(HomePath() + "/nuevo.orv");
+                            form->Nuevo1->trigger();
+                        }};
+    const Step exit = {"exit", [this] {
+                           dialogs.messageBoxAnswers.push_back(IDYES);
+                           EXPECT_TRUE(form->close());
+                       }};
+    const std::vector<Scenario> scenarios = {
+        {"add", {Add("Previa"), Add("Nueva")}, data},
+        {"modify", {Add("Previa"), findToModify, saveModified}, data},
+        {"delete the first record", {Add("Previa"), Delete("E0")}, data},
+        {"delete a middle record", {Add("Previa"), Delete("E3")}, data},
+        {"delete the last record", {Add("Previa"), Delete("Previa")}, data},
+        {"\"&Nuevo\"", {Add("Previa"), nuevo}, {"empleados.orv", "nuevo.orv"}},
+        {"exit", {Add("Previa"), exit}, data},
+    };
+    Tally all;
+    for (const Scenario& scenario : scenarios) {
+        const Tally t = Sweep(scenario);
+        std::cout << "power-cut sweep: " << scenario.name << ": " << t.cuts << " cut points, " << t.states
+                  << " states (" << t.distinct << " distinct) checked, " << t.faults << " faults" << std::endl;
+        all.cuts += t.cuts;
+        all.states += t.states;
+        all.distinct += t.distinct;
+        all.faults += t.faults;
+    }
+    std::cout << "power-cut sweep: " << scenarios.size() << " scenarios, " << all.cuts << " cut points, "
+              << all.states << " states (" << all.distinct << " distinct) checked, " << all.faults << " faults"
+              << std::endl;
+}
+
+}  // namespace
