@@ -31,7 +31,7 @@
 #include "platform/Application.h"
 #include "platform/SpeedButton.h"
 #include "print/PaySheet.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 #include "ui/Unit1.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "data/Errors.h"
 #include "data/RecordFile.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 namespace {
 constexpr std::size_t BufferSize = 1 << 20;

@@ -7,7 +7,7 @@
 #include "cli/EmployeeCsv.h"
 #include "cli/OutputFile.h"
 #include "data/Errors.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err)
 {

@@ -9,7 +9,7 @@
 #include "cli/EmployeeCsv.h"
 #include "cli/ImportAppend.h"
 #include "data/Errors.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
 #include "print/PrintJob.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 
 namespace {
 

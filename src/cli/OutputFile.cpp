@@ -5,7 +5,7 @@
 #include <cerrno>
 #include "data/Errors.h"
 #include "data/RecordFile.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 int OpenOutputFile(const std::string& path, const std::string& dataFile, bool keep)
 {

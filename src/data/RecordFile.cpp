@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "data/Errors.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 namespace {
 

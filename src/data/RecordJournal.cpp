@@ -12,7 +12,7 @@
 
 #include "data/Checksum.h"
 #include "data/Errors.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include "platform/DriveC.h"
 #include "platform/SpeedButton.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 #include "ui/Pictures.h"
 #include "ui/Unit1.h"
 #include "platform/Windows1252Edit.h"

@@ -3,7 +3,7 @@
 #include "platform/Application.h"
 #include "platform/QtDialogs.h"
 #include "platform/SpanishTranslations.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 #include "ui/Pictures.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include "platform/Printer.h"
 #include "platform/SpeedButton.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 #include "ui/Unit2.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include "CliFixture.h"
 #include "data/RecordFile.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 #include "support/FailingFileSystem.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "CliFixture.h"
 #include "cli/ImportAppend.h"
 #include "data/RecordFile.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 #include "support/FailingFileSystem.h"
 
 namespace {

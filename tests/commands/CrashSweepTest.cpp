@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include "CommandsFixture.h"
 #include "support/KillingFileSystem.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 #include "platform/SpeedButton.h"
 
 namespace {

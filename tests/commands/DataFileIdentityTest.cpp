@@ -16,7 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 #include "CommandsFixture.h"
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 #include "platform/SpeedButton.h"
 
 namespace {

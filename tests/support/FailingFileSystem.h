@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 // The real file system, except that the n-th call (counting from 1, over all
 // kinds of call, once armed) fails with the chosen errno. Counts every call,

@@ -1,6 +1,6 @@
 #pragma once
 #include <csignal>
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 // Where a process is killed at its chosen file-system call.
 enum class KillPoint { BeforeCall, AfterCall, MidWrite };

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 // A power-cut simulator on the file-system seam. It passes every call to the
 // real file system (so the program runs as usual in a folder of its own) and

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "platform/SpanishTranslations.h"
-#include "ui/Fonts.h"
+#include "platform/Fonts.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,4 +1,4 @@
-#include "platform/FileSystem.h"
+#include "data/FileSystem.h"
 
 #include <cerrno>
 #include <fcntl.h>
