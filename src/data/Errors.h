@@ -21,6 +21,19 @@ public:
 // The old run time's code for a failed system call's errno.
 int InOutCodeFor(int error);
 
+// The old run time's codes that the record files raise themselves.
+namespace InOutCode {
+constexpr int FileNotFound = 2;
+constexpr int AccessDenied = 5;
+constexpr int DeviceError = 31;
+constexpr int SharingViolation = 32;
+constexpr int ReadBeyondEnd = 100;
+constexpr int DiskFull = 101;
+constexpr int NotBound = 102;
+constexpr int NotOpen = 103;
+constexpr int NegativeSeek = 131;
+}  // namespace InOutCode
+
 // A number too large for the six-byte real was stored.
 class EOverflow : public Exception {
 public:

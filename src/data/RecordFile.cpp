@@ -30,14 +30,7 @@ std::string CutName(const std::string& name)
     return name;
 }
 
-// The old run time's codes that are not system codes.
-constexpr int SharingViolation = 32;
-constexpr int ReadBeyondEnd = 100;
-constexpr int DiskFull = 101;
-constexpr int NotBound = 102;
-constexpr int NotOpen = 103;
-constexpr int NegativeSeek = 131;
-constexpr int AccessDenied = 5;
+using namespace InOutCode;
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }
 

@@ -14,12 +14,7 @@
 
 namespace {
 
-constexpr int AccessDenied = 5;
-constexpr int ReadBeyondEnd = 100;
-constexpr int DiskFull = 101;
-constexpr int NotBound = 102;
-constexpr int NotOpen = 103;
-constexpr int NegativeSeek = 131;
+using namespace InOutCode;
 constexpr std::int64_t ChunkRecords = 1024;   // 318 KiB a write
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }

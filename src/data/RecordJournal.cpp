@@ -16,11 +16,7 @@
 
 namespace {
 
-constexpr int ReadBeyondEnd = 100;
-constexpr int DiskFull = 101;
-constexpr int SharingViolation = 32;
-constexpr int FileNotFound = 2;
-constexpr int DeviceError = 31;
+using namespace InOutCode;
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }
 [[noreturn]] void FailWithErrno() { Fail(InOutCodeFor(errno)); }

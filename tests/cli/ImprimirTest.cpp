@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <sstream>
 #include "cli/CommandLine.h"
+#include "support/PdfText.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -17,24 +18,11 @@ protected:
 
     // The PDF's text page by page, exactly as pdftotext lays it out.
     static std::vector<QString> Pages(const QString& pdf) {
-        QProcess process;
-        process.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split('\f');
-        if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+        const QStringList pages = PdfTextPages(pdf);
         return {pages.begin(), pages.end()};
     }
 
-    static TEmpleado Employee(int i) {
-        TEmpleado e = Record("Empleado " + std::to_string(i), 100 + i % 60, 40 + (i % 7) * 2.5L);
-        e.Domicilio.Store("Calle " + std::to_string(i * 7));
-        e.Cargo.Store(i % 2 ? "Cajero" : "Administrativo");
-        e.Cedula.Store(std::to_string(1000000 + i));
-        Narrow(i % 12, e.HorasExtras);
-        Narrow(60, e.PrecioHoraExtra);
-        Narrow(i % 5 * 100, e.AdelantosPedidos);
-        return e;
-    }
+    static TEmpleado Employee(int i) { return PayrollEmployee(i); }
 
     // The window's print-all, through the scripted dialogs, to `pdf`.
     void PrintFromTheWindow(const QString& data, const QString& pdf, const std::optional<FontChoice>& font) {

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
+#include "support/PdfText.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -20,12 +21,7 @@ protected:
     // The PDF's text, page by page, each page as its lines with runs of blanks
     // folded (pdftotext does not keep the exact spacing) and empty lines dropped.
     static std::vector<QStringList> PdfPages(const QString& pdf) {
-        QProcess process;
-        process.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
-        QStringList pages = text.split('\f');
-        if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+        const QStringList pages = PdfTextPages(pdf);
         std::vector<QStringList> result;
         for (const auto& page : pages) result.push_back(Folded(page.split('\n')));
         return result;
@@ -59,16 +55,7 @@ protected:
         return lines;
     }
 
-    TEmpleado Employee(int i) {
-        TEmpleado e = Record("Empleado " + std::to_string(i), 100 + i % 60, 40 + (i % 7) * 2.5L);
-        e.Domicilio.Store("Calle " + std::to_string(i * 7));
-        e.Cargo.Store(i % 2 ? "Cajero" : "Administrativo");
-        e.Cedula.Store(std::to_string(1000000 + i));
-        Narrow(i % 12, e.HorasExtras);
-        Narrow(60, e.PrecioHoraExtra);
-        Narrow(i % 5 * 100, e.AdelantosPedidos);
-        return e;
-    }
+    TEmpleado Employee(int i) { return PayrollEmployee(i); }
 
     // The texts of the error boxes shown, if any.
     std::string ErrorBoxes() const {

@@ -54,3 +54,14 @@ void ProgramFixture::OpenDataFile(const QString& path) {
     dialogs.fileAnswers.push_back(path);
     form->Abrir1Click();
 }
+
+TEmpleado ProgramFixture::PayrollEmployee(int i) {
+    TEmpleado e = Record("Empleado " + std::to_string(i), 100 + i % 60, 40 + (i % 7) * 2.5L);
+    e.Domicilio.Store("Calle " + std::to_string(i * 7));
+    e.Cargo.Store(i % 2 ? "Cajero" : "Administrativo");
+    e.Cedula.Store(std::to_string(1000000 + i));
+    Narrow(i % 12, e.HorasExtras);
+    Narrow(60, e.PrecioHoraExtra);
+    Narrow(i % 5 * 100, e.AdelantosPedidos);
+    return e;
+}
