@@ -15,7 +15,7 @@ public:
     std::vector<QString> notices;
 
     int MessageBox(const QString& text, const QString&, unsigned flags) override {
-        if ((flags & 0xF0) == MB_ICONERROR) notices.push_back(text);   // the error box
+        if ((flags & 0xF0) == MB_ICONERROR) notices.push_back(text);  // the error box
         return (flags & 0xF) == MB_YESNO ? IDYES : IDOK;
     }
     void ShowMessage(const QString& text, const QString&) override { notices.push_back(text); }

@@ -56,13 +56,12 @@ double Median(std::vector<double> values) {
 }
 
 TEmpleado MakeEmployee(long i, const std::string& name) {
-    static const char* const first[] = {"Ana", "Bruno", "Carla", "Diego", "Elena", "Facundo",
-                                        "Gabriela", "Hugo", "Ines", "Julio", "Karina", "Lucas"};
-    static const char* const last[] = {"Pereira", "Rodriguez", "Gonzalez", "Fernandez", "Silva",
-                                       "Martinez", "Sosa", "Nunez", "Castro", "Suarez"};
+    static const char* const first[] = {"Ana",      "Bruno", "Carla", "Diego", "Elena",  "Facundo",
+                                        "Gabriela", "Hugo",  "Ines",  "Julio", "Karina", "Lucas"};
+    static const char* const last[] = {"Pereira",  "Rodriguez", "Gonzalez", "Fernandez", "Silva",
+                                       "Martinez", "Sosa",      "Nunez",    "Castro",    "Suarez"};
     TEmpleado e;
-    e.Nombre.Store(name.empty() ? std::string(first[i % 12]) + " " + last[(i / 12) % 10] + " " +
-                                      std::to_string(i)
+    e.Nombre.Store(name.empty() ? std::string(first[i % 12]) + " " + last[(i / 12) % 10] + " " + std::to_string(i)
                                 : name);
     e.Domicilio.Store("Calle " + std::to_string(i % 3000) + " esq. Rivera");
     e.Telefono.Store("09" + std::to_string(1000000 + i % 8999999));
@@ -94,8 +93,7 @@ struct Program {
         if (!mode->Down()) mode->Click();
     }
     void CheckNoNotice(const char* what) {
-        if (!dialogs.notices.empty())
-            Fail(std::string(what) + ": " + dialogs.notices.back().toStdString());
+        if (!dialogs.notices.empty()) Fail(std::string(what) + ": " + dialogs.notices.back().toStdString());
     }
 };
 
@@ -106,14 +104,12 @@ double Seconds(F&& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Report(double median) {
-    std::printf("%.6f %ld\n", median, PeakKiB());
-}
+void Report(double median) { std::printf("%.6f %ld\n", median, PeakKiB()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepHeapBetweenPrintedPages();   // as the program does: the print case measures it
+    KeepHeapBetweenPrintedPages();  // as the program does: the print case measures it
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qt(argc, argv);
     InstallFontSubstitutes();
@@ -136,7 +132,7 @@ int main(int argc, char** argv) {
         p.Press(p.form.SpeedButton5);
         const int reps = std::stoi(args[3]);
         std::vector<double> times;
-        for (int r = 0; r <= reps; ++r) {   // the first run warms up
+        for (int r = 0; r <= reps; ++r) {  // the first run warms up
             p.form.Button4Click();
             p.form.Edit1->setText(QString::fromStdString(args[2]));
             const double t = Seconds([&] { p.form.Button1->click(); });
@@ -204,7 +200,7 @@ int main(int argc, char** argv) {
                 p.form.Button1->click();
                 p.CheckNoNotice("modify, find");
             }
-            ::sync();   // the copy is on the disk before the first timed sync
+            ::sync();  // the copy is on the disk before the first timed sync
             for (int r = 0; r <= reps; ++r) {
                 if (command == "add") p.form.Edit1->setText(QStringLiteral("Nuevo %1").arg(r));
                 p.form.Edit11->setText(QString::number(100 + r));
@@ -224,11 +220,10 @@ int main(int argc, char** argv) {
         Program p(file);
         p.Press(p.form.SpeedButton4);
         const int presses = std::stoi(args[2]);
-        p.form.Button3->click();   // warm-up
+        p.form.Button3->click();  // warm-up
         p.form.Button5->click();
         std::vector<double> times;
-        for (int r = 0; r < presses; ++r)
-            times.push_back(Seconds([&] { p.form.Button3->click(); }));
+        for (int r = 0; r < presses; ++r) times.push_back(Seconds([&] { p.form.Button3->click(); }));
         p.CheckNoNotice("browse");
         Report(Median(times));
         return 0;

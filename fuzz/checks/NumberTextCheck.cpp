@@ -16,7 +16,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The parts of a text that parsed: blanks, sign, mantissa, exponent.
 struct NumberParts {
     bool negative = false;
-    std::string mantissa;      // digits and the point, as typed
+    std::string mantissa;  // digits and the point, as typed
     int mantissaDigits = 0;
     int fractionDigits = 0;
     std::string exponentText;  // sign and digits, leading zeros dropped
@@ -24,12 +24,10 @@ struct NumberParts {
     long exponent = 0;         // valid while exponentDigits <= 6
 };
 
-NumberParts SplitParsed(std::string_view text)
-{
+NumberParts SplitParsed(std::string_view text) {
     NumberParts parts;
     std::size_t i = text.find_first_not_of(' ');
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        parts.negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) parts.negative = text[i++] == '-';
     bool inFraction = false;
     for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
         parts.mantissa += text[i];
@@ -43,17 +41,13 @@ NumberParts SplitParsed(std::string_view text)
     if (i < text.size()) {
         ++i;
         bool negativeExponent = false;
-        if (text[i] == '+' || text[i] == '-')
-            negativeExponent = text[i++] == '-';
-        while (i + 1 < text.size() && text[i] == '0')
-            ++i;
+        if (text[i] == '+' || text[i] == '-') negativeExponent = text[i++] == '-';
+        while (i + 1 < text.size() && text[i] == '0') ++i;
         for (; i < text.size(); ++i) {
             ++parts.exponentDigits;
-            if (parts.exponentDigits <= 6)
-                parts.exponent = parts.exponent * 10 + (text[i] - '0');
+            if (parts.exponentDigits <= 6) parts.exponent = parts.exponent * 10 + (text[i] - '0');
         }
-        if (negativeExponent)
-            parts.exponent = -parts.exponent;
+        if (negativeExponent) parts.exponent = -parts.exponent;
         parts.exponentText = std::to_string(parts.exponent);
     }
     return parts;
@@ -61,32 +55,24 @@ NumberParts SplitParsed(std::string_view text)
 
 // A text that parsed: its value against the nearest extended value to the
 // decimal number it writes, where the power-of-ten tables reach.
-std::string CheckParsedValue(std::string_view text, Extended value)
-{
+std::string CheckParsedValue(std::string_view text, Extended value) {
     const NumberParts parts = SplitParsed(text);
-    if (std::signbit(value) != parts.negative)
-        return "sign of " + Show(value) + " for " + Quoted(text);
-    if (std::isnan(value))
-        return "not a number for " + Quoted(text);
-    if (parts.exponentDigits > 6 || parts.mantissaDigits > 1000)
-        return {};
+    if (std::signbit(value) != parts.negative) return "sign of " + Show(value) + " for " + Quoted(text);
+    if (std::isnan(value)) return "not a number for " + Quoted(text);
+    if (parts.exponentDigits > 6 || parts.mantissaDigits > 1000) return {};
     const long p = parts.exponent - parts.fractionDigits;
     const Extended magnitude = std::fabs(value);
-    if (p >= 5120 && !std::isinf(value))
-        return "10^" + std::to_string(p) + " must give infinity: " + Quoted(text);
-    if (p <= -5120 && magnitude != 0)
-        return "10^" + std::to_string(p) + " must give 0: " + Quoted(text);
-    if (std::abs(p) >= 5120)
-        return {};
+    if (p >= 5120 && !std::isinf(value)) return "10^" + std::to_string(p) + " must give infinity: " + Quoted(text);
+    if (p <= -5120 && magnitude != 0) return "10^" + std::to_string(p) + " must give 0: " + Quoted(text);
+    if (std::abs(p) >= 5120) return {};
     if (parts.mantissaDigits == 0) {
-        if (magnitude != 0)
-            return "no digits but " + Show(value) + ": " + Quoted(text);
+        if (magnitude != 0) return "no digits but " + Show(value) + ": " + Quoted(text);
         return {};
     }
     const std::string decimal = parts.mantissa + "e" + parts.exponentText;
     Extended nearest = 0;
-    const auto [end, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), nearest,
-                                              std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(decimal.data(), decimal.data() + decimal.size(), nearest, std::chars_format::general);
     if (error != std::errc() || end != decimal.data() + decimal.size() || nearest < 1e-4900L || nearest > 1e4900L)
         return {};
     // Up to a thousand digits taken one by one and three scalings: a few
@@ -99,15 +85,13 @@ std::string CheckParsedValue(std::string_view text, Extended value)
 // A text that did not parse: the status points at a character that does not
 // fit (or one past the end) and the value is the mantissa digits before it,
 // as a whole number.
-std::string CheckFailedValue(std::string_view text, Extended value, std::int32_t status)
-{
+std::string CheckFailedValue(std::string_view text, Extended value, std::int32_t status) {
     const std::size_t at = static_cast<std::size_t>(status - 1);
     if (at < text.size() && IsDigit(text[at]))
         return "status " + std::to_string(status) + " points at a digit in " + Quoted(text);
     Extended digits = 0;
     for (std::size_t i = 0; i < at && text[i] != 'e' && text[i] != 'E'; ++i)
-        if (IsDigit(text[i]))
-            digits = digits * 10.0L + static_cast<Extended>(text[i] - '0');
+        if (IsDigit(text[i])) digits = digits * 10.0L + static_cast<Extended>(text[i] - '0');
     if (!(value == digits) || std::signbit(value))
         return "failed " + Quoted(text) + " gave " + Show(value) + ", digits read are " + Show(digits);
     return {};
@@ -115,34 +99,27 @@ std::string CheckFailedValue(std::string_view text, Extended value, std::int32_t
 
 // The formatted text: blanks, then the number in full, exactly as wide as
 // asked or wider; and it reads back as the value rounded to the decimals.
-std::string CheckFormatted(Extended x, int width, int decimals)
-{
+std::string CheckFormatted(Extended x, int width, int decimals) {
     const std::string text = FormatNumber(x, width, decimals);
-    const std::string where = " for " + Show(x) + " in (" + std::to_string(width) + ", " +
-                              std::to_string(decimals) + "): " + Quoted(text);
+    const std::string where =
+        " for " + Show(x) + " in (" + std::to_string(width) + ", " + std::to_string(decimals) + "): " + Quoted(text);
     const int w = std::min(width, 255);
     const std::size_t d = static_cast<std::size_t>(std::max(decimals, 0));
     const std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos)
-        return "no number" + where;
+    if (start == std::string::npos) return "no number" + where;
     const std::string core = text.substr(start);
     if (text.size() != std::max<std::size_t>(core.size(), static_cast<std::size_t>(std::max(w, 0))))
         return "padding" + where;
-    if (core.find(' ') != std::string::npos)
-        return "blank inside" + where;
-    if (std::isnan(x))
-        return core == "NAN" ? std::string() : "not-a-number text" + where;
-    if (std::isinf(x))
-        return core == (x < 0 ? "-INF" : "+INF") ? std::string() : "infinity text" + where;
+    if (core.find(' ') != std::string::npos) return "blank inside" + where;
+    if (std::isnan(x)) return core == "NAN" ? std::string() : "not-a-number text" + where;
+    if (std::isinf(x)) return core == (x < 0 ? "-INF" : "+INF") ? std::string() : "infinity text" + where;
 
     const bool negative = core[0] == '-';
-    if (negative != (x < 0))
-        return "sign" + where;
+    if (negative != (x < 0)) return "sign" + where;
     const std::string digits = core.substr(negative ? 1 : 0);
     const Extended magnitude = std::fabs(x);
     Extended back = 0;
-    if (ParseNumber(core, back) != 0)
-        return "does not parse back" + where;
+    if (ParseNumber(core, back) != 0) return "does not parse back" + where;
 
     if (magnitude >= 1e36L) {
         // d.ddddddddddddddddd E sign dddd
@@ -150,8 +127,7 @@ std::string CheckFormatted(Extended x, int width, int decimals)
                             std::all_of(digits.begin() + 2, digits.begin() + 19, IsDigit) && digits[19] == 'E' &&
                             (digits[20] == '+' || digits[20] == '-') &&
                             std::all_of(digits.begin() + 21, digits.end(), IsDigit);
-        if (!shaped)
-            return "exponent form" + where;
+        if (!shaped) return "exponent form" + where;
         // 18 digits of the very largest values are above the largest extended.
         const bool beyondLargest = std::isinf(back) && magnitude > std::numeric_limits<Extended>::max() * (1 - 1e-16L);
         if (!beyondLargest && !(std::fabs(back - x) <= magnitude * 1e-16L))
@@ -172,17 +148,14 @@ std::string CheckFormatted(Extended x, int width, int decimals)
     // 18 digits and reading back add a few parts in 10^17.
     const Extended halfUnit = 0.5L * std::pow(10.0L, -static_cast<Extended>(d));
     const Extended allowed = halfUnit * (1 + 1e-15L) + 1e-16L * std::max(magnitude, std::fabs(back)) + 1e-17L;
-    if (!(std::fabs(back - x) <= allowed))
-        return "reads back as " + Show(back) + where;
+    if (!(std::fabs(back - x) <= allowed)) return "reads back as " + Show(back) + where;
     return {};
 }
 
-} // namespace
+}  // namespace
 
-std::string CheckNumberText(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 3)
-        return {};
+std::string CheckNumberText(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return {};
     const int width = static_cast<std::int16_t>(data[0] | (data[1] << 8));
     const int decimals = data[2] % 48 - 4;
     const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
@@ -191,12 +164,9 @@ std::string CheckNumberText(const std::uint8_t* data, std::size_t size)
     const std::int32_t status = ParseNumber(text, value);
     if (status < 0 || static_cast<std::size_t>(status) > text.size() + 1 || (status == 0 && text.empty()))
         return "status " + std::to_string(status) + " for " + Quoted(text);
-    std::string problem =
-        status == 0 ? CheckParsedValue(text, value) : CheckFailedValue(text, value, status);
-    if (problem.empty())
-        problem = CheckFormatted(value, width, decimals);
+    std::string problem = status == 0 ? CheckParsedValue(text, value) : CheckFailedValue(text, value, status);
+    if (problem.empty()) problem = CheckFormatted(value, width, decimals);
     // The same format on a value made of the text's first ten bytes.
-    if (problem.empty() && text.size() >= 10)
-        problem = CheckFormatted(ExtendedFrom(data + 3), width, decimals);
+    if (problem.empty() && text.size() >= 10) problem = CheckFormatted(ExtendedFrom(data + 3), width, decimals);
     return problem;
 }

@@ -16,14 +16,25 @@
 namespace {
 
 // The panel: the row of each text field and of each number.
-struct TextField { ShortString40 TEmpleado::*field; int row; const char* name; };
+struct TextField {
+    ShortString40 TEmpleado::*field;
+    int row;
+    const char* name;
+};
 const TextField TextFields[] = {
-    {&TEmpleado::Nombre, 0, "Nombre"},       {&TEmpleado::Domicilio, 1, "Domicilio"},
-    {&TEmpleado::Telefono, 2, "Telefono"},   {&TEmpleado::Cargo, 3, "Cargo"},
-    {&TEmpleado::Cedula, 4, "Cedula"},       {&TEmpleado::FechaNacimiento, 5, "FechaNacimiento"},
+    {&TEmpleado::Nombre, 0, "Nombre"},
+    {&TEmpleado::Domicilio, 1, "Domicilio"},
+    {&TEmpleado::Telefono, 2, "Telefono"},
+    {&TEmpleado::Cargo, 3, "Cargo"},
+    {&TEmpleado::Cedula, 4, "Cedula"},
+    {&TEmpleado::FechaNacimiento, 5, "FechaNacimiento"},
     {&TEmpleado::FechaIngreso, 6, "FechaIngreso"},
 };
-struct NumberField { Real48 TEmpleado::*field; int row; const char* name; };
+struct NumberField {
+    Real48 TEmpleado::*field;
+    int row;
+    const char* name;
+};
 // In the order the panel is read.
 const NumberField NumberFields[] = {
     {&TEmpleado::HorasComunes, 7, "HorasComunes"},         {&TEmpleado::HorasExtras, 8, "HorasExtras"},
@@ -36,8 +47,7 @@ bool Same(const Real48& a, const Real48& b) { return std::memcmp(a.Bytes, b.Byte
 // Showing a record and reading the panel back gives the same record, except
 // that a length byte above 40 becomes 40 and the numbers are rounded to whole
 // numbers, halves away from zero (the panel shows no decimals).
-std::string CheckShowAndReadBack(ProgramState& state)
-{
+std::string CheckShowAndReadBack(ProgramState& state) {
     TEmpleado expected = state.Empleado;
     const PanelTexts texts = PanelTextsOf(state);
     const std::string& last = state.Texto;
@@ -57,10 +67,10 @@ std::string CheckShowAndReadBack(ProgramState& state)
     } catch (const EOverflow&) {
         return "reading back the panel overflows";
     }
-    if (state.Codigo != 0)
-        return "a number shown does not parse back: status " + std::to_string(state.Codigo);
+    if (state.Codigo != 0) return "a number shown does not parse back: status " + std::to_string(state.Codigo);
     for (std::size_t i = 0; i < RecordSize; ++i)
-        if (reinterpret_cast<const std::uint8_t*>(&state.Empleado)[i] != reinterpret_cast<const std::uint8_t*>(&expected)[i])
+        if (reinterpret_cast<const std::uint8_t*>(&state.Empleado)[i] !=
+            reinterpret_cast<const std::uint8_t*>(&expected)[i])
             return "byte " + std::to_string(i) + " of the record differs after showing and reading it back";
     return {};
 }
@@ -68,8 +78,7 @@ std::string CheckShowAndReadBack(ProgramState& state)
 // Any texts: the text fields get the first 40 Windows-1252 bytes, the bytes
 // after them untouched; the numbers are read in their order until one is too
 // large, which ends the reading and leaves it and the later ones as they were.
-std::string CheckReadTexts(const PanelTexts& texts, ProgramState& state)
-{
+std::string CheckReadTexts(const PanelTexts& texts, ProgramState& state) {
     const TEmpleado before = state.Empleado;
     bool overflowed = false;
     try {
@@ -85,8 +94,7 @@ std::string CheckReadTexts(const PanelTexts& texts, ProgramState& state)
             std::memcmp(field.Chars + bytes.size(), old.Chars + bytes.size(), 40 - bytes.size()) != 0)
             return std::string(f.name) + " stored wrongly from " + Quoted(ToWindows1252(texts[f.row]));
     }
-    if (state.Empleado.Filler != before.Filler)
-        return "the filler changed";
+    if (state.Empleado.Filler != before.Filler) return "the filler changed";
     const Extended overflowFrom = std::ldexp(2.0L - std::ldexp(1.0L, -40), 126);
     bool stopped = false;
     for (const NumberField& f : NumberFields) {
@@ -101,15 +109,13 @@ std::string CheckReadTexts(const PanelTexts& texts, ProgramState& state)
     return {};
 }
 
-} // namespace
+}  // namespace
 
-std::string CheckPanelTexts(const std::uint8_t* data, std::size_t size)
-{
+std::string CheckPanelTexts(const std::uint8_t* data, std::size_t size) {
     ProgramState state;
     std::memcpy(&state.Empleado, data, std::min(size, RecordSize));
     std::string problem = CheckShowAndReadBack(state);
-    if (!problem.empty() || size <= RecordSize)
-        return problem;
+    if (!problem.empty() || size <= RecordSize) return problem;
 
     PanelTexts texts;
     const QByteArray rest(reinterpret_cast<const char*>(data + RecordSize), static_cast<qsizetype>(size - RecordSize));

@@ -16,15 +16,13 @@
 namespace {
 
 // One folder per process, in memory when the system has /dev/shm.
-const std::string& ScratchFolder()
-{
+const std::string& ScratchFolder() {
     static std::string folder;
     if (folder.empty()) {
         struct stat info {};
         std::string pattern = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
         pattern += "/empleados-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
+        if (!mkdtemp(pattern.data())) std::abort();
         folder = pattern;
         std::atexit([] { rmdir(folder.c_str()); });
     }
@@ -51,33 +49,35 @@ constexpr std::int64_t WriteLimit = 64 * 1024;
 std::string Code(int code) { return code == 0 ? "no failure" : "code " + std::to_string(code); }
 
 // Codes a record-file operation may throw on a healthy file system.
-bool InErrorTable(int code)
-{
+bool InErrorTable(int code) {
     switch (code) {
-    case 2: case 3: case 4: case 5: case 32: case 100: case 101: case 102: case 103: case 131:
-        return true;
-    default:
-        return false;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 32:
+        case 100:
+        case 101:
+        case 102:
+        case 103:
+        case 131: return true;
+        default: return false;
     }
 }
 
 class Runner {
 public:
-    Runner(std::string path, std::string initial)
-        : path_(std::move(path)), file_(std::make_unique<TRecordFile>())
-    {
+    Runner(std::string path, std::string initial) : path_(std::move(path)), file_(std::make_unique<TRecordFile>()) {
         model_.bytes = std::move(initial);
         file_->Bind(path_);
     }
 
     // The code the action threw, or 0; anything but EInOutError is a problem.
-    int Run(const std::function<void()>& action)
-    {
+    int Run(const std::function<void()>& action) {
         try {
             action();
         } catch (const EInOutError& e) {
-            if (!InErrorTable(e.ErrorCode))
-                Fail("code " + std::to_string(e.ErrorCode) + " is not in the error table");
+            if (!InErrorTable(e.ErrorCode)) Fail("code " + std::to_string(e.ErrorCode) + " is not in the error table");
             return e.ErrorCode;
         } catch (const std::exception& e) {
             Fail(std::string("unexpected exception: ") + e.what());
@@ -87,22 +87,17 @@ public:
         return 0;
     }
 
-    void Expect(const std::string& what, int got, int expected)
-    {
-        if (got != expected)
-            Fail(what + ": " + Code(got) + ", expected " + Code(expected));
+    void Expect(const std::string& what, int got, int expected) {
+        if (got != expected) Fail(what + ": " + Code(got) + ", expected " + Code(expected));
     }
 
-    void Fail(const std::string& problem)
-    {
-        if (problem_.empty())
-            problem_ = problem;
+    void Fail(const std::string& problem) {
+        if (problem_.empty()) problem_ = problem;
     }
 
     bool Failed() const { return !problem_.empty(); }
 
-    void Open(bool anew)
-    {
+    void Open(bool anew) {
         const int got = Run([&] { anew ? file_->CreateAnew() : file_->Reopen(); });
         int expected = 0;
         model_.open = false;
@@ -118,44 +113,38 @@ public:
                 model_.exists = true;
             }
         } else if (anew) {
-            model_.exists = true; // created, if missing, before the lock was refused
+            model_.exists = true;  // created, if missing, before the lock was refused
         }
         Expect(anew ? "create anew" : "reopen", got, expected);
     }
 
-    void Close()
-    {
+    void Close() {
         Expect("close", Run([&] { file_->Close(); }), model_.open ? 0 : 103);
         model_.open = false;
     }
 
-    void RecordCount()
-    {
+    void RecordCount() {
         std::int32_t count = -1;
         Expect("record count", Run([&] { count = file_->RecordCount(); }), model_.open ? 0 : 103);
         if (model_.open && count != model_.Size() / static_cast<std::int64_t>(RecordSize))
             Fail("record count " + std::to_string(count) + " of " + std::to_string(model_.Size()) + " bytes");
     }
 
-    void AtEnd()
-    {
+    void AtEnd() {
         bool atEnd = false;
         Expect("end test", Run([&] { atEnd = file_->AtEnd(); }), model_.open ? 0 : 103);
         if (model_.open && atEnd != (model_.position >= model_.Size()))
             Fail("end test at " + std::to_string(model_.position) + " of " + std::to_string(model_.Size()));
     }
 
-    void Seek(std::int32_t record)
-    {
+    void Seek(std::int32_t record) {
         const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) * 318u);
         const int expected = !model_.open ? 103 : offset < 0 ? 131 : 0;
         Expect("seek " + std::to_string(record), Run([&] { file_->Seek(record); }), expected);
-        if (expected == 0)
-            model_.position = offset;
+        if (expected == 0) model_.position = offset;
     }
 
-    void Read()
-    {
+    void Read() {
         const int got = Run([&] { file_->ReadRecord(buffer_); });
         if (!model_.open) {
             Expect("read", got, 103);
@@ -170,10 +159,8 @@ public:
         CompareBuffer("read");
     }
 
-    void Write(std::uint8_t change)
-    {
-        if (model_.position > WriteLimit)
-            return;
+    void Write(std::uint8_t change) {
+        if (model_.position > WriteLimit) return;
         reinterpret_cast<std::uint8_t*>(&buffer_)[change * 7u % RecordSize] = change;
         reinterpret_cast<std::uint8_t*>(&model_.buffer)[change * 7u % RecordSize] = change;
         const int got = Run([&] { file_->WriteRecord(buffer_); });
@@ -182,24 +169,19 @@ public:
             return;
         }
         const auto at = static_cast<std::size_t>(model_.position);
-        if (model_.bytes.size() < at + RecordSize)
-            model_.bytes.resize(at + RecordSize, '\0');
+        if (model_.bytes.size() < at + RecordSize) model_.bytes.resize(at + RecordSize, '\0');
         std::memcpy(model_.bytes.data() + at, &model_.buffer, RecordSize);
         model_.position += RecordSize;
         Expect("write", got, 0);
     }
 
-    void Truncate()
-    {
-        if (model_.position > WriteLimit)
-            return;
+    void Truncate() {
+        if (model_.position > WriteLimit) return;
         Expect("truncate", Run([&] { file_->Truncate(); }), model_.open ? 0 : 103);
-        if (model_.open)
-            model_.bytes.resize(static_cast<std::size_t>(model_.position), '\0');
+        if (model_.open) model_.bytes.resize(static_cast<std::size_t>(model_.position), '\0');
     }
 
-    void Rebind()
-    {
+    void Rebind() {
         Expect("bind", Run([&] { file_->Bind(path_); }), 0);
         model_.heldByDropped = model_.heldByDropped || model_.open;
         model_.open = false;
@@ -208,19 +190,16 @@ public:
 
     // Moves the file to the other of two names in the folder and binds that
     // name; an open file stays open, and a lock held on it moves with it.
-    void Rename()
-    {
+    void Rename() {
         const std::size_t slash = path_.find_last_of('/');
         const std::string other =
             path_.substr(0, slash + 1) + (path_.substr(slash + 1) == "datos.dat" ? "otros.dat" : "datos.dat");
         const int got = Run([&] { file_->RenameTo(other); });
         Expect("rename to " + other, got, model_.exists ? 0 : 2);
-        if (got == 0)
-            path_ = other;
+        if (got == 0) path_ = other;
     }
 
-    void Erase()
-    {
+    void Erase() {
         const int got = Run([&] { file_->Erase(); });
         const int expected = !model_.exists ? 2 : (model_.open || model_.heldByDropped) ? 32 : 0;
         Expect("erase", got, expected);
@@ -232,12 +211,10 @@ public:
 
     // The scan reads from the current position's end test on, record by
     // record from the first; it ends with the last record read in the buffer.
-    void Scan(const std::string& name)
-    {
+    void Scan(const std::string& name) {
         std::vector<std::int32_t> matches;
-        const int got = Run([&] {
-            ScanByName(*file_, buffer_, name, [&](std::int32_t index) { matches.push_back(index); });
-        });
+        const int got =
+            Run([&] { ScanByName(*file_, buffer_, name, [&](std::int32_t index) { matches.push_back(index); }); });
         std::vector<std::int32_t> expected;
         int expectedCode = 0;
         if (!model_.open) {
@@ -252,8 +229,7 @@ public:
                     expectedCode = 100;
                     break;
                 }
-                if (model_.buffer.Nombre.View() == name)
-                    expected.push_back(index);
+                if (model_.buffer.Nombre.View() == name) expected.push_back(index);
             }
         }
         Expect("scan for " + Quoted(name), got, expectedCode);
@@ -263,15 +239,13 @@ public:
         CompareBuffer("scan");
     }
 
-    void CompareBuffer(const std::string& after)
-    {
+    void CompareBuffer(const std::string& after) {
         if (std::memcmp(&buffer_, &model_.buffer, RecordSize) != 0)
             Fail("buffer after " + after + " differs from the file");
     }
 
     // Ends the program's use of the file: every handle it holds is closed.
-    std::string Finish()
-    {
+    std::string Finish() {
         file_.reset();
         return problem_;
     }
@@ -287,8 +261,7 @@ private:
     std::string problem_;
 };
 
-std::string ReadWhole(const std::string& path, bool& exists)
-{
+std::string ReadWhole(const std::string& path, bool& exists) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     exists = static_cast<bool>(in);
     std::string bytes(exists ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
@@ -300,8 +273,7 @@ std::string ReadWhole(const std::string& path, bool& exists)
 // The name to look for: the Nombre of one of the complete records (so that
 // the scan finds something), or the first bytes of the file (up to 45, so
 // some names are too long to match).
-std::string NameFrom(std::uint8_t choice, const std::string& file)
-{
+std::string NameFrom(std::uint8_t choice, const std::string& file) {
     const std::size_t count = file.size() / RecordSize;
     if (choice < 128 && count > 0) {
         TEmpleado record;
@@ -311,12 +283,10 @@ std::string NameFrom(std::uint8_t choice, const std::string& file)
     return file.substr(0, std::min<std::size_t>(file.size(), (choice - 128u) % 46));
 }
 
-} // namespace
+}  // namespace
 
-std::string CheckRecordFile(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 2)
-        return {};
+std::string CheckRecordFile(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return {};
     const std::size_t operationCount = std::min<std::size_t>(data[1], size - 2);
     const std::uint8_t* operations = data + 2;
     const std::string initial(reinterpret_cast<const char*>(data + 2 + operationCount), size - 2 - operationCount);
@@ -324,8 +294,7 @@ std::string CheckRecordFile(const std::uint8_t* data, std::size_t size)
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(initial.data(), static_cast<std::streamsize>(initial.size()));
-        if (!out)
-            return "cannot write " + path;
+        if (!out) return "cannot write " + path;
     }
 
     std::string problem;
@@ -339,29 +308,37 @@ std::string CheckRecordFile(const std::uint8_t* data, std::size_t size)
             // The byte after an operation is its operand, where it takes one.
             const std::uint8_t operand = i + 1 < operationCount ? operations[i + 1] : 0;
             switch (operation % 14) {
-            case 0: runner.Open(false); break;
-            case 1: runner.Open(true); break;
-            case 2: runner.Close(); break;
-            case 3: runner.RecordCount(); break;
-            case 4: runner.AtEnd(); break;
-            case 5: runner.Seek(static_cast<std::int8_t>(operand)); ++i; break;
-            case 6: {
-                std::uint8_t wide[4] = {};
-                for (std::size_t k = 0; k < 4 && i + 1 + k < operationCount; ++k)
-                    wide[k] = operations[i + 1 + k];
-                std::int32_t record;
-                std::memcpy(&record, wide, 4);
-                runner.Seek(record);
-                i += 4;
-                break;
-            }
-            case 7: runner.Read(); break;
-            case 8: runner.Write(operand); ++i; break;
-            case 9: runner.Truncate(); break;
-            case 10: runner.Rebind(); break;
-            case 11: runner.Erase(); break;
-            case 12: runner.Scan(NameFrom(operand, runner.model().bytes)); ++i; break;
-            case 13: runner.Rename(); break;
+                case 0: runner.Open(false); break;
+                case 1: runner.Open(true); break;
+                case 2: runner.Close(); break;
+                case 3: runner.RecordCount(); break;
+                case 4: runner.AtEnd(); break;
+                case 5:
+                    runner.Seek(static_cast<std::int8_t>(operand));
+                    ++i;
+                    break;
+                case 6: {
+                    std::uint8_t wide[4] = {};
+                    for (std::size_t k = 0; k < 4 && i + 1 + k < operationCount; ++k) wide[k] = operations[i + 1 + k];
+                    std::int32_t record;
+                    std::memcpy(&record, wide, 4);
+                    runner.Seek(record);
+                    i += 4;
+                    break;
+                }
+                case 7: runner.Read(); break;
+                case 8:
+                    runner.Write(operand);
+                    ++i;
+                    break;
+                case 9: runner.Truncate(); break;
+                case 10: runner.Rebind(); break;
+                case 11: runner.Erase(); break;
+                case 12:
+                    runner.Scan(NameFrom(operand, runner.model().bytes));
+                    ++i;
+                    break;
+                case 13: runner.Rename(); break;
             }
         }
         problem = runner.Finish();

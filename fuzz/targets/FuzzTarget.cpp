@@ -5,8 +5,7 @@
 #include <string>
 #include "checks/FuzzChecks.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string problem = FUZZ_CHECK(data, size);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());

@@ -48,8 +48,7 @@ const char Help[] =
     "Estado de salida: 0 si todo salió bien, 1 si algo falló, 2 si la orden\n"
     "está mal escrita. Más en man empleados.\n";
 
-int UsageError(std::ostream& err, const std::string& why)
-{
+int UsageError(std::ostream& err, const std::string& why) {
     err << "empleados: " << why << '\n' << Usage;
     return ExitUsage;
 }
@@ -57,18 +56,15 @@ int UsageError(std::ostream& err, const std::string& why)
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 // A whole number of points, 1 to 999.
-std::optional<int> Points(const std::string& text)
-{
+std::optional<int> Points(const std::string& text) {
     if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const int points = std::stoi(text);
-    if (points < 1)
-        return std::nullopt;
+    if (points < 1) return std::nullopt;
     return points;
 }
 
-int RunImprimir(const std::vector<std::string>& args, std::ostream& err)
-{
+int RunImprimir(const std::vector<std::string>& args, std::ostream& err) {
     std::optional<std::string> dataFile;
     PrintOptions options;
     bool pdf = false;
@@ -78,8 +74,7 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err)
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
         if (!IsOption(arg)) {
-            if (dataFile)
-                return UsageError(err, "sobra el argumento «" + arg + "»");
+            if (dataFile) return UsageError(err, "sobra el argumento «" + arg + "»");
             dataFile = arg;
             continue;
         }
@@ -95,16 +90,13 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err)
         if (arg != "--pdf" && arg != "--impresora" && arg != "--fuente" && !isSize)
             return UsageError(err, "opción desconocida «" + arg + "»");
         if (!value) {
-            if (i + 1 >= args.size())
-                return UsageError(err, "a la opción «" + arg + "» le falta su valor");
+            if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
             value = args[++i];
         }
         bool& seen = arg == "--pdf" ? pdf : arg == "--impresora" ? printer : arg == "--fuente" ? font : size;
-        if (seen)
-            return UsageError(err, "la opción «" + arg + "» está repetida");
+        if (seen) return UsageError(err, "la opción «" + arg + "» está repetida");
         seen = true;
-        if (value->empty())
-            return UsageError(err, "la opción «" + arg + "» tiene un valor vacío");
+        if (value->empty()) return UsageError(err, "la opción «" + arg + "» tiene un valor vacío");
         if (arg == "--pdf") {
             options.pdf = *value;
         } else if (arg == "--impresora") {
@@ -118,27 +110,22 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err)
             options.points = *points;
         }
     }
-    if (!dataFile)
-        return UsageError(err, "falta el archivo de empleados");
-    if (pdf == printer)
-        return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
+    if (!dataFile) return UsageError(err, "falta el archivo de empleados");
+    if (pdf == printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
     return Imprimir(*dataFile, options, err);
 }
 
-} // namespace
+}  // namespace
 
 std::string VersionText() { return std::string("empleados ") + EMPLEADOS_VERSION; }
 
-int ReportFailure(std::ostream& err, const std::string& file, const std::exception& failure)
-{
+int ReportFailure(std::ostream& err, const std::string& file, const std::exception& failure) {
     err << "empleados: " << file << ": " << failure.what() << ".\n";
     return ExitFailed;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
-{
-    if (args.empty())
-        return UsageError(err, "falta la orden");
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return UsageError(err, "falta la orden");
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             out << VersionText() << '\n' << Help;
@@ -147,35 +134,28 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const std::string& command = args[0];
     if (command == "--version" || command == "-V") {
-        if (args.size() > 1)
-            return UsageError(err, "sobra el argumento «" + args[1] + "»");
+        if (args.size() > 1) return UsageError(err, "sobra el argumento «" + args[1] + "»");
         out << VersionText() << '\n';
         return ExitOk;
     }
     // Arguments of exportar and importar: files only.
     auto files = [&](std::size_t least, std::size_t most) -> std::optional<std::string> {
         for (std::size_t i = 1; i < args.size(); ++i)
-            if (IsOption(args[i]))
-                return "opción desconocida «" + args[i] + "»";
-        if (args.size() - 1 < least)
-            return std::string("faltan argumentos");
-        if (args.size() - 1 > most)
-            return "sobra el argumento «" + args[most + 1] + "»";
+            if (IsOption(args[i])) return "opción desconocida «" + args[i] + "»";
+        if (args.size() - 1 < least) return std::string("faltan argumentos");
+        if (args.size() - 1 > most) return "sobra el argumento «" + args[most + 1] + "»";
         return std::nullopt;
     };
     if (command == "exportar") {
-        if (const auto why = files(1, 2))
-            return UsageError(err, *why);
+        if (const auto why = files(1, 2)) return UsageError(err, *why);
         // "-", as no file, is standard output.
         const bool toFile = args.size() > 2 && args[2] != "-";
         return Exportar(args[1], toFile ? std::optional<std::string>(args[2]) : std::nullopt, err);
     }
     if (command == "importar") {
-        if (const auto why = files(2, 2))
-            return UsageError(err, *why);
+        if (const auto why = files(2, 2)) return UsageError(err, *why);
         return Importar(args[1], args[2], err);
     }
-    if (command == "imprimir")
-        return RunImprimir(args, err);
+    if (command == "imprimir") return RunImprimir(args, err);
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
 }

@@ -19,10 +19,10 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
 
 // `imprimir DATOS.orv --pdf SALIDA.pdf | --impresora NOMBRE [--fuente NOMBRE] [--tamaño PUNTOS]`.
 struct PrintOptions {
-    std::string pdf;          // a PDF file, or
-    std::string printer;      // a printer of the system (CUPS)
-    std::string font;         // empty: the window's default printing font
-    int points = 0;           // 0: its size
+    std::string pdf;      // a PDF file, or
+    std::string printer;  // a printer of the system (CUPS)
+    std::string font;     // empty: the window's default printing font
+    int points = 0;       // 0: its size
 };
 int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostream& err);
 

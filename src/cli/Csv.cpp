@@ -13,11 +13,9 @@ constexpr std::size_t BufferSize = 1 << 20;
 
 CsvWriter::CsvWriter(int fd) : fd_(fd), buffer_(BufferSize) {}
 
-void CsvWriter::Append(const char* bytes, std::size_t size)
-{
+void CsvWriter::Append(const char* bytes, std::size_t size) {
     while (size > 0) {
-        if (used_ == buffer_.size())
-            Flush();
+        if (used_ == buffer_.size()) Flush();
         const std::size_t part = std::min(size, buffer_.size() - used_);
         std::memcpy(buffer_.data() + used_, bytes, part);
         used_ += part;
@@ -26,19 +24,15 @@ void CsvWriter::Append(const char* bytes, std::size_t size)
     }
 }
 
-void CsvWriter::StartCell()
-{
-    if (rowStarted_)
-        Append(",", 1);
+void CsvWriter::StartCell() {
+    if (rowStarted_) Append(",", 1);
     rowStarted_ = true;
 }
 
-void CsvWriter::Cell(std::string_view text)
-{
+void CsvWriter::Cell(std::string_view text) {
     StartCell();
     bool needsQuotes = false;
-    for (char c : text)
-        needsQuotes |= c == ',' || c == '"' || c == '\r' || c == '\n';
+    for (char c : text) needsQuotes |= c == ',' || c == '"' || c == '\r' || c == '\n';
     if (!needsQuotes) {
         Append(text.data(), text.size());
         return;
@@ -57,25 +51,21 @@ void CsvWriter::Cell(std::string_view text)
     Append("\"", 1);
 }
 
-void CsvWriter::PlainCell(std::string_view text)
-{
+void CsvWriter::PlainCell(std::string_view text) {
     StartCell();
     Append(text.data(), text.size());
 }
 
-void CsvWriter::EndRow()
-{
+void CsvWriter::EndRow() {
     Append("\r\n", 2);
     rowStarted_ = false;
 }
 
-void CsvWriter::Flush()
-{
+void CsvWriter::Flush() {
     std::size_t done = 0;
     while (done < used_) {
         const ssize_t wrote = CurrentFileSystem().Write(fd_, buffer_.data() + done, used_ - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
+        if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             used_ = 0;
             throw EInOutError(wrote < 0 ? InOutCodeFor(errno) : 101);
@@ -87,16 +77,12 @@ void CsvWriter::Flush()
 
 CsvReader::CsvReader(int fd) : fd_(fd), buffer_(BufferSize) {}
 
-bool CsvReader::Fill()
-{
-    if (eof_)
-        return false;
+bool CsvReader::Fill() {
+    if (eof_) return false;
     for (;;) {
         const ssize_t got = CurrentFileSystem().Read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw EInOutError(InOutCodeFor(errno));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw EInOutError(InOutCodeFor(errno));
         position_ = 0;
         length_ = static_cast<std::size_t>(got);
         eof_ = got == 0;
@@ -106,8 +92,7 @@ bool CsvReader::Fill()
 
 bool CsvReader::AtEnd() { return position_ == length_ && !Fill(); }
 
-void CsvReader::SkipToNextLine()
-{
+void CsvReader::SkipToNextLine() {
     while (!AtEnd()) {
         const char c = buffer_[position_++];
         if (c == '\n') {
@@ -116,15 +101,13 @@ void CsvReader::SkipToNextLine()
         }
         if (c == '\r') {
             ++line_;
-            if (!AtEnd() && buffer_[position_] == '\n')
-                ++position_;
+            if (!AtEnd() && buffer_[position_] == '\n') ++position_;
             return;
         }
     }
 }
 
-std::string& CsvReader::StartCell()
-{
+std::string& CsvReader::StartCell() {
     if (count_ == cells_.size()) {
         cells_.emplace_back();
         cellLines_.push_back(0);
@@ -135,21 +118,17 @@ std::string& CsvReader::StartCell()
     return cell;
 }
 
-CsvReader::Result CsvReader::Next()
-{
+CsvReader::Result CsvReader::Next() {
     count_ = 0;
     if (!started_) {
         started_ = true;
-        if (!AtEnd() && length_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0)
-            position_ = 3;
+        if (!AtEnd() && length_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) position_ = 3;
     }
     // Empty lines hold no row.
     for (;;) {
-        if (AtEnd())
-            return Result::End;
+        if (AtEnd()) return Result::End;
         const char c = buffer_[position_];
-        if (c != '\r' && c != '\n')
-            break;
+        if (c != '\r' && c != '\n') break;
         SkipToNextLine();
     }
     rowLine_ = line_;
@@ -165,24 +144,23 @@ CsvReader::Result CsvReader::Next()
         if (!AtEnd() && buffer_[position_] == '"') {
             ++position_;
             for (;;) {
-                if (AtEnd())
-                    return malformed(cellLine, "comillas sin cerrar");
+                if (AtEnd()) return malformed(cellLine, "comillas sin cerrar");
                 const char* start = buffer_.data() + position_;
                 const char* end = buffer_.data() + length_;
-                const char* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)));
+                const char* quote =
+                    static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)));
                 const char* stop = quote ? quote : end;
                 line_ += std::count(start, stop, '\n');
                 cell.append(start, static_cast<std::size_t>(stop - start));
                 position_ = static_cast<std::size_t>(stop - buffer_.data());
-                if (!quote)
-                    continue;
-                ++position_;                       // the quote
+                if (!quote) continue;
+                ++position_;  // the quote
                 if (!AtEnd() && buffer_[position_] == '"') {
-                    cell.push_back('"');            // a doubled quote
+                    cell.push_back('"');  // a doubled quote
                     ++position_;
                     continue;
                 }
-                break;                              // the closing quote
+                break;  // the closing quote
             }
             if (!AtEnd()) {
                 const char c = buffer_[position_];
@@ -191,26 +169,23 @@ CsvReader::Result CsvReader::Next()
             }
         } else {
             for (;;) {
-                if (AtEnd())
-                    break;
+                if (AtEnd()) break;
                 const char* start = buffer_.data() + position_;
                 const char* end = buffer_.data() + length_;
                 const char* p = start;
                 while (p < end && *p != ',' && *p != '\r' && *p != '\n') ++p;
                 cell.append(start, static_cast<std::size_t>(p - start));
                 position_ = static_cast<std::size_t>(p - buffer_.data());
-                if (p < end)
-                    break;
+                if (p < end) break;
             }
         }
-        if (AtEnd())
-            return Result::Row;
+        if (AtEnd()) return Result::Row;
         const char c = buffer_[position_];
         if (c == ',') {
             ++position_;
             continue;
         }
-        SkipToNextLine();   // the row's line break
+        SkipToNextLine();  // the row's line break
         return Result::Row;
     }
 }

@@ -30,8 +30,7 @@ struct Utf8Table {
     // The bytes 0x80..0x9F stand for these characters.
     std::array<char32_t, 32> high{};
 
-    Utf8Table()
-    {
+    Utf8Table() {
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
             const QString text = FromWindows1252(std::string_view(&byte, 1));
@@ -39,22 +38,17 @@ struct Utf8Table {
             Entry& e = entries[static_cast<std::size_t>(b)];
             e.length = static_cast<std::uint8_t>(utf8.size());
             std::memcpy(e.bytes, utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            if (b >= 0x80 && b < 0xA0)
-                high[static_cast<std::size_t>(b - 0x80)] = text.toUcs4().value(0);
+            if (b >= 0x80 && b < 0xA0) high[static_cast<std::size_t>(b - 0x80)] = text.toUcs4().value(0);
         }
     }
 };
 
-const Utf8Table& Table()
-{
+const Utf8Table& Table() {
     static const Utf8Table table;
     return table;
 }
 
-QString Caption(std::size_t column)
-{
-    return column < FieldColumns ? PanelRows[column].Caption() : QString();
-}
+QString Caption(std::size_t column) { return column < FieldColumns ? PanelRows[column].Caption() : QString(); }
 
 std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
@@ -62,8 +56,7 @@ std::string CaptionQuoted(std::size_t column) { return Quoted(Caption(column).to
 
 // Decodes one UTF-8 character at `text[i]`; returns its length, or 0 when
 // the bytes are no UTF-8 (overlong forms and surrogates included).
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c)
-{
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char b0 = byte(i);
     std::size_t length = 0;
@@ -72,29 +65,31 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c)
         c = b0;
         return 1;
     } else if ((b0 & 0xE0) == 0xC0) {
-        length = 2; c = b0 & 0x1F; minimum = 0x80;
+        length = 2;
+        c = b0 & 0x1F;
+        minimum = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3; c = b0 & 0x0F; minimum = 0x800;
+        length = 3;
+        c = b0 & 0x0F;
+        minimum = 0x800;
     } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4; c = b0 & 0x07; minimum = 0x10000;
+        length = 4;
+        c = b0 & 0x07;
+        minimum = 0x10000;
     } else {
         return 0;
     }
-    if (i + length > text.size())
-        return 0;
+    if (i + length > text.size()) return 0;
     for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
         c = (c << 6) | (byte(i + k) & 0x3F);
     }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     return length;
 }
 
 // UTF-8 into Windows-1252 bytes; on failure `why` says what is wrong.
-bool ToWindows1252Bytes(std::string_view utf8, std::string& out, std::string& why)
-{
+bool ToWindows1252Bytes(std::string_view utf8, std::string& out, std::string& why) {
     out.clear();
     const Utf8Table& table = Table();
     for (std::size_t i = 0; i < utf8.size();) {
@@ -129,14 +124,12 @@ bool ToWindows1252Bytes(std::string_view utf8, std::string& out, std::string& wh
     return true;
 }
 
-} // namespace
+}  // namespace
 
-const std::vector<std::string>& EmployeeHeadings()
-{
+const std::vector<std::string>& EmployeeHeadings() {
     static const std::vector<std::string> headings = [] {
         std::vector<std::string> h;
-        for (const PanelRow& row : PanelRows)
-            h.emplace_back(row.caption);
+        for (const PanelRow& row : PanelRows) h.emplace_back(row.caption);
         for (const char* pay : {"Sueldo Bruto", "I.R.P. (3,25%)", "DISSE (3%)", "B.P.S. (13%)", "Sueldo Líquido"})
             h.emplace_back(pay);
         return h;
@@ -144,11 +137,9 @@ const std::vector<std::string>& EmployeeHeadings()
     return headings;
 }
 
-void AppendUtf8(std::string_view windows1252, std::string& out)
-{
+void AppendUtf8(std::string_view windows1252, std::string& out) {
     bool ascii = true;
-    for (char c : windows1252)
-        ascii &= static_cast<unsigned char>(c) < 0x80;
+    for (char c : windows1252) ascii &= static_cast<unsigned char>(c) < 0x80;
     if (ascii) {
         out.append(windows1252);
         return;
@@ -160,15 +151,12 @@ void AppendUtf8(std::string_view windows1252, std::string& out)
     }
 }
 
-void EmployeeRowWriter::Header()
-{
-    for (const std::string& heading : EmployeeHeadings())
-        csv_.Cell(heading);
+void EmployeeRowWriter::Header() {
+    for (const std::string& heading : EmployeeHeadings()) csv_.Cell(heading);
     csv_.EndRow();
 }
 
-bool EmployeeRowWriter::Row(ProgramState& state)
-{
+bool EmployeeRowWriter::Row(ProgramState& state) {
     const TEmpleado& e = state.Empleado;
     char cell[NumberCellSize];
     for (const PanelRow& row : PanelRows) {
@@ -200,15 +188,14 @@ bool EmployeeRowWriter::Row(ProgramState& state)
     return computed;
 }
 
-void CheckHeader(const CsvReader& header, std::vector<CellProblem>& problems, std::size_t& columns)
-{
+void CheckHeader(const CsvReader& header, std::vector<CellProblem>& problems, std::size_t& columns) {
     const std::vector<std::string>& headings = EmployeeHeadings();
     const std::size_t count = header.CellCount();
     columns = count == FieldColumns + PayColumns ? count : FieldColumns;
     if (count != FieldColumns && count != FieldColumns + PayColumns) {
-        problems.push_back({static_cast<int>(std::min(count, FieldColumns) + 1),
-                            "la cabecera tiene " + std::to_string(count) +
-                                " columnas; se esperaban 12 (o 17, con las del sueldo)"});
+        problems.push_back(
+            {static_cast<int>(std::min(count, FieldColumns) + 1),
+             "la cabecera tiene " + std::to_string(count) + " columnas; se esperaban 12 (o 17, con las del sueldo)"});
     }
     for (std::size_t i = 0; i < std::min(count, columns); ++i) {
         const std::string_view cell = header.Cell(i);
@@ -218,13 +205,12 @@ void CheckHeader(const CsvReader& header, std::vector<CellProblem>& problems, st
     }
 }
 
-void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record, std::vector<CellProblem>& problems)
-{
+void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record, std::vector<CellProblem>& problems) {
     const std::size_t count = row.CellCount();
     if (count != columns) {
-        problems.push_back({static_cast<int>(std::min(count, columns) + 1),
-                            "la fila tiene " + std::to_string(count) + " columnas; se esperaban " +
-                                std::to_string(columns)});
+        problems.push_back(
+            {static_cast<int>(std::min(count, columns) + 1),
+             "la fila tiene " + std::to_string(count) + " columnas; se esperaban " + std::to_string(columns)});
         return;
     }
     thread_local std::string bytes;
@@ -235,8 +221,8 @@ void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record,
             continue;
         }
         if (bytes.size() > MaxTextLength) {
-            problems.push_back({static_cast<int>(i + 1), CaptionQuoted(i) + " tiene " + std::to_string(bytes.size()) +
-                                                             " caracteres; caben 40"});
+            problems.push_back({static_cast<int>(i + 1),
+                                CaptionQuoted(i) + " tiene " + std::to_string(bytes.size()) + " caracteres; caben 40"});
             continue;
         }
         (record.*PanelRows[i].text).Store(bytes);
@@ -245,8 +231,8 @@ void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record,
         const std::string_view cell = row.Cell(column);
         // As the panel: blanks at the ends ignored, empty is 0.
         if (!ToWindows1252Bytes(cell, bytes, why) || !IsNumberFieldText(bytes)) {
-            problems.push_back({static_cast<int>(column + 1),
-                                CaptionQuoted(column) + " no es un número válido: " + Quoted(cell)});
+            problems.push_back(
+                {static_cast<int>(column + 1), CaptionQuoted(column) + " no es un número válido: " + Quoted(cell)});
             continue;
         }
         Extended value = 0;
@@ -254,9 +240,9 @@ void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record,
         try {
             Narrow(value, record.*PanelRows[column].number);
         } catch (const EOverflow&) {
-            problems.push_back({static_cast<int>(column + 1), CaptionQuoted(column) +
-                                                                  " es demasiado grande para guardarse: " +
-                                                                  Quoted(cell) + " (Floating point overflow)"});
+            problems.push_back({static_cast<int>(column + 1),
+                                CaptionQuoted(column) + " es demasiado grande para guardarse: " + Quoted(cell) +
+                                    " (Floating point overflow)"});
         }
     }
 }

@@ -9,8 +9,7 @@
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 
-int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err)
-{
+int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err) {
     ProgramState state;
     try {
         state.Archivo.Bind(dataFile);
@@ -20,7 +19,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
     }
 
     FileSystem& fs = CurrentFileSystem();
-    int fd = 1;   // standard output
+    int fd = 1;  // standard output
     if (csvFile) {
         try {
             fd = OpenOutputFile(*csvFile, dataFile);
@@ -45,8 +44,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
         rows.Header();
         for (std::int32_t i = 0;; ++i) {
             failing = dataFile;
-            if (state.Archivo.AtEnd())
-                break;
+            if (state.Archivo.AtEnd()) break;
             state.Archivo.Seek(i);
             state.Archivo.ReadRecord(state.Empleado);
             failing = outputName;

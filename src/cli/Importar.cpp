@@ -22,11 +22,9 @@ public:
 // The spreadsheet, open for reading through the file-system seam.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path)
-    {
+    explicit InputFile(const std::string& path) {
         fd_ = CurrentFileSystem().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (fd_ < 0)
-            throw EInOutError(InOutCodeForPath(errno, path));
+        if (fd_ < 0) throw EInOutError(InOutCodeForPath(errno, path));
     }
     ~InputFile() { CurrentFileSystem().Close(fd_); }
     InputFile(const InputFile&) = delete;
@@ -39,8 +37,7 @@ private:
 
 // Reports each problem as FILE:LINE:COLUMN: reason; returns how many.
 // `rows` becomes the count of data rows.
-long CheckInput(const std::string& csvFile, std::size_t& columns, long& rows, std::ostream& err)
-{
+long CheckInput(const std::string& csvFile, std::size_t& columns, long& rows, std::ostream& err) {
     InputFile input(csvFile);
     CsvReader reader(input.fd());
     long problems = 0;
@@ -53,8 +50,7 @@ long CheckInput(const std::string& csvFile, std::size_t& columns, long& rows, st
     TEmpleado record;
     for (;;) {
         const CsvReader::Result result = reader.Next();
-        if (result == CsvReader::Result::End)
-            break;
+        if (result == CsvReader::Result::End) break;
         if (result == CsvReader::Result::Malformed) {
             report(reader.ProblemPlace().line, reader.ProblemPlace().column, reader.Problem());
             header = false;
@@ -74,15 +70,13 @@ long CheckInput(const std::string& csvFile, std::size_t& columns, long& rows, st
             report(cell < reader.CellCount() ? reader.CellLine(cell) : reader.RowLine(), p.column, p.reason);
         }
     }
-    if (header)
-        report(1, 1, "falta la cabecera: el archivo está vacío");
+    if (header) report(1, 1, "falta la cabecera: el archivo está vacío");
     return problems;
 }
 
-} // namespace
+}  // namespace
 
-int Importar(const std::string& dataFile, const std::string& csvFile, std::ostream& err)
-{
+int Importar(const std::string& dataFile, const std::string& csvFile, std::ostream& err) {
     // The data file is locked first, as the window does, and stays so until
     // the end: nobody changes it between the check and the append.
     TRecordFile data;
@@ -113,14 +107,15 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
         try {
             input.emplace(csvFile);
             reader.emplace(input->fd());
-            reader->Next();   // the header, checked above
+            reader->Next();  // the header, checked above
         } catch (const EInOutError& e) {
             throw InputFailure(e.what());
         }
         // The second reading must give exactly the rows the first checked (a
         // file changed in between, or a pipe that cannot be read twice, does not).
-        const InputFailure changed("no se leyó igual las dos veces (¿cambió mientras se importaba?); "
-                                   "no se agregó ningún empleado");
+        const InputFailure changed(
+            "no se leyó igual las dos veces (¿cambió mientras se importaba?); "
+            "no se agregó ningún empleado");
         std::vector<CellProblem> found;
         long given = 0;
         const auto next = [&](TEmpleado& record) {
@@ -131,15 +126,12 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
                 throw InputFailure(e.what());
             }
             if (result == CsvReader::Result::End) {
-                if (given != rows)
-                    throw changed;
+                if (given != rows) throw changed;
                 return false;
             }
             found.clear();
-            if (result == CsvReader::Result::Row)
-                RecordFromRow(*reader, columns, record, found);
-            if (result == CsvReader::Result::Malformed || !found.empty() || ++given > rows)
-                throw changed;
+            if (result == CsvReader::Result::Row) RecordFromRow(*reader, columns, record, found);
+            if (result == CsvReader::Result::Malformed || !found.empty() || ++given > rows) throw changed;
             return true;
         };
         AppendImportedRecords(data, rows, next);

@@ -22,8 +22,7 @@ namespace {
 
 // Qt's own notes ("XDG_RUNTIME_DIR not set" ...) would only clutter the
 // messages of a script; a fatal error still ends the program as Qt does.
-void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
+void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "empleados: %s\n", message.toLocal8Bit().constData());
         std::abort();
@@ -32,10 +31,8 @@ void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message
 
 // Printing needs Qt's fonts and painter, not a screen: the offscreen platform
 // gives them without any X server.
-std::unique_ptr<QApplication> StartQtWithoutDisplay()
-{
-    if (QCoreApplication::instance())
-        return nullptr;
+std::unique_ptr<QApplication> StartQtWithoutDisplay() {
+    if (QCoreApplication::instance()) return nullptr;
     qInstallMessageHandler(KeepQuiet);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
@@ -44,10 +41,9 @@ std::unique_ptr<QApplication> StartQtWithoutDisplay()
     return std::make_unique<QApplication>(argc, argv);
 }
 
-} // namespace
+}  // namespace
 
-int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostream& err)
-{
+int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostream& err) {
     const auto qt = StartQtWithoutDisplay();
     InstallFontSubstitutes();
 
@@ -73,8 +69,7 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
                 << QFontInfo(chosen).family().toStdString() << "»\n";
         font.Font = chosen;
     }
-    if (options.points > 0)
-        font.Font.setPointSize(options.points);
+    if (options.points > 0) font.Font.setPointSize(options.points);
     printer.SetFont(font);
 
     QPrinter& qprinter = printer.QtPrinter();
@@ -102,7 +97,7 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
         PrintDocument(printer, [&](const LineWriter& writeLine) { WriteListing(state, writeLine); });
         state.Archivo.Close();
     } catch (const Exception& e) {
-        return ReportFailure(err, dataFile, e);   // the data file, or the pay's overflow
+        return ReportFailure(err, dataFile, e);  // the data file, or the pay's overflow
     } catch (const std::exception& e) {
         return ReportFailure(err, options.pdf.empty() ? options.printer : options.pdf, e);
     }

@@ -13,11 +13,9 @@ namespace {
 constexpr std::int64_t PowersOfTenUpTo4[] = {1, 10, 100, 1000, 10000};
 
 // Does `text` read back, through the parser and the narrowing, as `number`?
-bool ReadsBackAs(std::string_view text, const Real48& number)
-{
+bool ReadsBackAs(std::string_view text, const Real48& number) {
     Extended value = 0;
-    if (ParseNumber(text, value) != 0)
-        return false;
+    if (ParseNumber(text, value) != 0) return false;
     Real48 back;
     try {
         Narrow(value, back);
@@ -29,8 +27,7 @@ bool ReadsBackAs(std::string_view text, const Real48& number)
 
 // `digits` (d1 d2 ... dn, meaning d1.d2...dn × 10^exponent) without an
 // exponent: "160", "12.5", "0.0025". Trailing zeros after the point go.
-std::size_t Positional(std::string_view digits, int exponent, char* out)
-{
+std::size_t Positional(std::string_view digits, int exponent, char* out) {
     char* p = out;
     const int n = static_cast<int>(digits.size());
     if (exponent < 0) {
@@ -53,10 +50,9 @@ std::size_t Positional(std::string_view digits, int exponent, char* out)
     return static_cast<std::size_t>(p - out);
 }
 
-} // namespace
+}  // namespace
 
-std::size_t WriteShortestNumber(const Real48& number, char* out)
-{
+std::size_t WriteShortestNumber(const Real48& number, char* out) {
     const Extended value = Widen(number);
     if (value == 0) {
         out[0] = '0';
@@ -65,15 +61,15 @@ std::size_t WriteShortestNumber(const Real48& number, char* out)
     // Whole numbers below 2^40, the usual hours and prices: the six bytes hold
     // every one of them, so no text with fewer digits can read back the same.
     if (std::fabs(value) < 1099511627776.0L && value == std::trunc(value))
-        return static_cast<std::size_t>(
-            std::to_chars(out, out + NumberCellSize, static_cast<std::int64_t>(value)).ptr - out);
+        return static_cast<std::size_t>(std::to_chars(out, out + NumberCellSize, static_cast<std::int64_t>(value)).ptr -
+                                        out);
 
     // Amounts with a few decimals, the usual prices: a value that is exactly
     // a decimal of at most 11 digits is written as that decimal. Any text with
     // fewer digits lies at least a unit of its last digit away, more than
     // half the six-byte spacing (2^-40 relative), so it is the shortest.
     for (int decimals = 1; decimals <= 4; ++decimals) {
-        const Extended scaled = value * static_cast<Extended>(PowersOfTenUpTo4[decimals]);   // exact
+        const Extended scaled = value * static_cast<Extended>(PowersOfTenUpTo4[decimals]);  // exact
         if (std::fabs(scaled) < 1e11L && scaled == std::trunc(scaled)) {
             const auto whole = static_cast<std::int64_t>(std::fabs(scaled));
             char digits[24];
@@ -93,7 +89,7 @@ std::size_t WriteShortestNumber(const Real48& number, char* out)
                 std::memcpy(out + length, digits + n - decimals, static_cast<std::size_t>(decimals));
                 length += static_cast<std::size_t>(decimals);
             }
-            while (out[length - 1] == '0') --length;   // 12.50 is 12.5
+            while (out[length - 1] == '0') --length;  // 12.50 is 12.5
             return length;
         }
     }
@@ -155,16 +151,14 @@ constexpr std::uint64_t PowersOfTen[] = {1ull,
                                          100000000000000000ull,
                                          1000000000000000000ull};
 
-int DigitCount(std::uint64_t n)
-{
+int DigitCount(std::uint64_t n) {
     int count = 1;
     while (count < 19 && n >= PowersOfTen[count]) ++count;
     return count;
 }
 
 // q := round(m × 10^r / 2^s), ties to even, for s from 1 to 127.
-std::uint64_t ScaledRounded(std::uint64_t m, int r, int s)
-{
+std::uint64_t ScaledRounded(std::uint64_t m, int r, int s) {
     using U128 = unsigned __int128;
     const U128 product = static_cast<U128>(m) * PowersOfTen[r];
     std::uint64_t q = static_cast<std::uint64_t>(product >> s);
@@ -174,14 +168,13 @@ std::uint64_t ScaledRounded(std::uint64_t m, int r, int s)
     return q;
 }
 
-} // namespace
+}  // namespace
 
 // FormatNumber writes the magnitude to 18 significant digits (17 decimals
 // below 1), then rounds to the cent by the first dropped digit. The same two
 // roundings here, in exact integer arithmetic instead of printf, for every
 // amount below 10^18 (the rest go to FormatNumber itself).
-std::size_t WriteMoney(Extended value, char* out)
-{
+std::size_t WriteMoney(Extended value, char* out) {
     const Extended magnitude = std::fabs(value);
     if (!(magnitude < 1e18L)) {
         const std::string text = FormatNumber(value, 0, 2);
@@ -189,7 +182,7 @@ std::size_t WriteMoney(Extended value, char* out)
         return text.size();
     }
     std::uint64_t integer = 0;
-    std::uint64_t fraction = 0;   // `kept` decimal digits
+    std::uint64_t fraction = 0;  // `kept` decimal digits
     int kept = 0;
     if (magnitude > 0) {
         // The x87 format: a 64-bit significand with its integer bit, then the
@@ -199,7 +192,7 @@ std::size_t WriteMoney(Extended value, char* out)
         static_assert(sizeof(Extended) >= 10);
         std::memcpy(&significand, &magnitude, 8);
         std::memcpy(&exponent, reinterpret_cast<const char*>(&magnitude) + 8, 2);
-        exponent &= 0x7FFF;   // a denormal (0) gives a shift far past the 17th decimal
+        exponent &= 0x7FFF;  // a denormal (0) gives a shift far past the 17th decimal
         const int shift = 16383 + 63 - static_cast<int>(exponent);
         if (magnitude >= 1) {
             integer = significand >> shift;

@@ -48,8 +48,7 @@ void AddEmployee(TForm1& form) {
         bool stored = false;
         try {
             stored = state.Archivo.state() == TRecordFile::State::Open && state.Archivo.RecordCount() > count;
-        } catch (...) {
-        }
+        } catch (...) {}
         if (stored) ClearPanel(form);
         throw;
     }

@@ -40,8 +40,10 @@ void TForm1::Button2Click() {
     // after the record before it, so the step below lands where the user
     // expects.
     if (posicion > count || (State.Limite == "si" && posicion == count)) posicion = count + 1;
-    if (State.Limite == "si") posicion -= 3;
-    else if (State.Limite == "no" && posicion >= 1) posicion -= 1;
+    if (State.Limite == "si")
+        posicion -= 3;
+    else if (State.Limite == "no" && posicion >= 1)
+        posicion -= 1;
     State.Limite = "no";
     if (posicion < 0) {
         posicion = 0;

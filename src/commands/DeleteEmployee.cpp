@@ -12,9 +12,8 @@ void DeleteEmployee(TForm1& form) {
                                       QStringLiteral("El Empleado deseado no se encuentra en el Archivo"),
                                       [&](std::int32_t index) { position = index; }))
         return;
-    const int answer = form.Application.MessageBox(
-        QStringLiteral("¿ Está Usted Seguro de querer borrar el registro ?"),
-        QStringLiteral("CONFIRMACIÓN"), MB_YESNO | MB_ICONWARNING);
+    const int answer = form.Application.MessageBox(QStringLiteral("¿ Está Usted Seguro de querer borrar el registro ?"),
+                                                   QStringLiteral("CONFIRMACIÓN"), MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) return;
     RemoveRecord(state, position);
 }

@@ -7,8 +7,9 @@
 void FindEmployee(TForm1& form) {
     form.State.Archivo.Reopen();
     // Each match is shown at once; a later one is shown over it.
-    const bool found = form.FindByNameOrSayNotFound(form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"),
-                                                    [&](std::int32_t) { form.ShowEmpleadoOnPanel(true); });
+    const bool found =
+        form.FindByNameOrSayNotFound(form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"),
+                                     [&](std::int32_t) { form.ShowEmpleadoOnPanel(true); });
     if (found) {
         form.BackToNameButton()->setEnabled(true);
         form.CommitButton()->setEnabled(false);

@@ -19,17 +19,17 @@ struct Arrangement {
     std::optional<bool> edit1ReadOnly = std::nullopt;
     Show edits2to12 = Show::Keep;
     std::optional<bool> edits2to12ReadOnly = std::nullopt;
-    Show label1 = Show::Keep;        // shown with "Nombre"
-    Show labels2to12 = Show::Keep;   // shown with their field captions
-    Show label13 = Show::Keep;       // the heading over the panel
+    Show label1 = Show::Keep;       // shown with "Nombre"
+    Show labels2to12 = Show::Keep;  // shown with their field captions
+    Show label13 = Show::Keep;      // the heading over the panel
     const char* label13Caption = nullptr;
-    Show label14 = Show::Keep;       // "TOTAL  REGISTROS :"
-    Show label15 = Show::Keep;       // the total of records
-    Show label16 = Show::Keep;       // the record number
-    Show button1 = Show::Keep;       // the commit button
+    Show label14 = Show::Keep;  // "TOTAL  REGISTROS :"
+    Show label15 = Show::Keep;  // the total of records
+    Show label16 = Show::Keep;  // the record number
+    Show button1 = Show::Keep;  // the commit button
     const char* button1Caption = nullptr;
     std::optional<bool> button1Enabled = std::nullopt;
-    Show button4 = Show::Keep;       // back to the name step
+    Show button4 = Show::Keep;  // back to the name step
     const char* button4Caption = nullptr;
     std::optional<bool> button4Enabled = std::nullopt;
     Show button2and3 = Show::Keep;   // "<" and ">"
@@ -38,8 +38,10 @@ struct Arrangement {
 };
 
 void Apply(QWidget* control, Show show) {
-    if (show == Show::Shown) control->show();
-    else if (show == Show::Hidden) control->hide();
+    if (show == Show::Shown)
+        control->show();
+    else if (show == Show::Hidden)
+        control->hide();
 }
 
 void Arrange(TForm1& form, const Arrangement& a) {

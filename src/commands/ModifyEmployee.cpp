@@ -24,8 +24,7 @@ void RememberShownNumbers(TForm1& form) {
         const Real48& stored = form.State.Empleado.*PanelRows[row].number;
         QLineEdit* edit = edits[row];
         edit->setProperty(ShownText, edit->text());
-        edit->setProperty(ShownValue, QByteArray(reinterpret_cast<const char*>(stored.Bytes),
-                                                 sizeof stored.Bytes));
+        edit->setProperty(ShownValue, QByteArray(reinterpret_cast<const char*>(stored.Bytes), sizeof stored.Bytes));
     }
 }
 
@@ -37,12 +36,12 @@ bool Untouched(const QLineEdit* edit) {
 void FindStep(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
-    const bool found = form.FindByNameOrSayNotFound(form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"),
-                                                    [&](std::int32_t index) {
-                                                        state.PosModificar = index;
-                                                        form.ShowEmpleadoOnPanel();
-                                                        RememberShownNumbers(form);
-                                                    });
+    const bool found = form.FindByNameOrSayNotFound(
+        form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"), [&](std::int32_t index) {
+            state.PosModificar = index;
+            form.ShowEmpleadoOnPanel();
+            RememberShownNumbers(form);
+        });
     if (found) {
         form.BackToNameButton()->setEnabled(true);
         form.CommitButton()->setText(QStringLiteral("Guardar Empleado"));
@@ -82,6 +81,8 @@ void SaveStep(TForm1& form) {
 }  // namespace
 
 void ModifyEmployee(TForm1& form) {
-    if (form.RecordRowsShown()) SaveStep(form);
-    else FindStep(form);
+    if (form.RecordRowsShown())
+        SaveStep(form);
+    else
+        FindStep(form);
 }

@@ -11,7 +11,8 @@ QString TrimBlanks(const QString& text);
 // it is left out): each text, blanks at both ends ignored, must be empty or
 // a number. The first that is not gets the notice «<caption>» no es un
 // número válido and the focus; returns false then.
-bool NumberFieldsAreValid(TForm1& form, const std::function<bool(int row)>& toCheck = [](int) { return true; });
+bool NumberFieldsAreValid(
+    TForm1& form, const std::function<bool(int row)>& toCheck = [](int) { return true; });
 
 // The panel texts with each number field's blanks at both ends removed, so
 // that reading the panel stores the number the user typed.

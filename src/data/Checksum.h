@@ -9,8 +9,7 @@
 // from the one that was written; it is no defence against an adversary.
 class Checksum64 {
 public:
-    void Add(const void* data, std::size_t size)
-    {
+    void Add(const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
         total_ += size;
         if (pending_ > 0) {
@@ -19,24 +18,19 @@ public:
             pending_ += take;
             bytes += take;
             size -= take;
-            if (pending_ < Stripe)
-                return;
+            if (pending_ < Stripe) return;
             Mix(buffer_);
             pending_ = 0;
         }
-        for (; size >= Stripe; bytes += Stripe, size -= Stripe)
-            Mix(bytes);
+        for (; size >= Stripe; bytes += Stripe, size -= Stripe) Mix(bytes);
         std::memcpy(buffer_, bytes, size);
         pending_ = size;
     }
 
-    std::uint64_t Value() const
-    {
+    std::uint64_t Value() const {
         std::uint64_t h = total_ * Prime1;
-        for (std::uint64_t lane : lanes_)
-            h = Round(h ^ lane);
-        for (std::size_t i = 0; i < pending_; ++i)
-            h = Round(h ^ buffer_[i]);
+        for (std::uint64_t lane : lanes_) h = Round(h ^ lane);
+        for (std::size_t i = 0; i < pending_; ++i) h = Round(h ^ buffer_[i]);
         h ^= h >> 29;
         h *= Prime2;
         h ^= h >> 32;
@@ -48,14 +42,12 @@ private:
     static constexpr std::uint64_t Prime1 = 0x9E3779B185EBCA87ULL;
     static constexpr std::uint64_t Prime2 = 0xC2B2AE3D27D4EB4FULL;
 
-    static std::uint64_t Round(std::uint64_t h)
-    {
+    static std::uint64_t Round(std::uint64_t h) {
         h *= Prime2;
         h = (h << 31) | (h >> 33);
         return h * Prime1;
     }
-    void Mix(const unsigned char* stripe)
-    {
+    void Mix(const unsigned char* stripe) {
         for (int i = 0; i < 4; ++i) {
             std::uint64_t word;
             std::memcpy(&word, stripe + 8 * i, 8);

@@ -7,12 +7,8 @@
 
 int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int FileSystem::Close(int fd) { return ::close(fd); }
-ssize_t FileSystem::PRead(int fd, void* buffer, size_t size, off_t offset)
-{
-    return ::pread(fd, buffer, size, offset);
-}
-ssize_t FileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset)
-{
+ssize_t FileSystem::PRead(int fd, void* buffer, size_t size, off_t offset) { return ::pread(fd, buffer, size, offset); }
+ssize_t FileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset) {
     return ::pwrite(fd, buffer, size, offset);
 }
 int FileSystem::FTruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
@@ -21,19 +17,16 @@ int FileSystem::Stat(const char* path, struct stat* info) { return ::stat(path, 
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 int FileSystem::Rename(const char* from, const char* to) { return ::rename(from, to); }
-int FileSystem::Reserve(int fd, off_t offset, off_t length)
-{
+int FileSystem::Reserve(int fd, off_t offset, off_t length) {
     return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
 }
 int FileSystem::ReleaseReserve(int fd, off_t size) { return ::ftruncate(fd, size); }
 ssize_t FileSystem::Read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
 ssize_t FileSystem::Write(int fd, const void* buffer, size_t size) { return ::write(fd, buffer, size); }
 int FileSystem::Sync(int fd) { return ::fdatasync(fd); }
-int FileSystem::SyncFolder(const char* path)
-{
+int FileSystem::SyncFolder(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     const int result = ::fsync(fd);
     const int error = errno;
     ::close(fd);
@@ -41,25 +34,20 @@ int FileSystem::SyncFolder(const char* path)
     return result;
 }
 int FileSystem::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
-int FileSystem::StartWriteback(int fd, off_t offset, off_t length)
-{
+int FileSystem::StartWriteback(int fd, off_t offset, off_t length) {
     return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 
 namespace {
-FileSystem& RealFileSystem()
-{
+FileSystem& RealFileSystem() {
     static FileSystem real;
     return real;
 }
 FileSystem* current = nullptr;
-} // namespace
+}  // namespace
 
 FileSystem& CurrentFileSystem() { return current ? *current : RealFileSystem(); }
 
-ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current)
-{
-    current = &replacement;
-}
+ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : previous_(current) { current = &replacement; }
 
 ScopedFileSystem::~ScopedFileSystem() { current = previous_; }

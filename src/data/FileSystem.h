@@ -57,6 +57,7 @@ public:
     ~ScopedFileSystem();
     ScopedFileSystem(const ScopedFileSystem&) = delete;
     ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
 private:
     FileSystem* previous_;
 };

@@ -1,8 +1,7 @@
 #include "data/NameScan.h"
 
 bool ScanByName(TRecordFile& file, TEmpleado& buffer, const std::string& name,
-                const std::function<void(std::int32_t)>& onMatch)
-{
+                const std::function<void(std::int32_t)>& onMatch) {
     bool found = false;
     std::int32_t index = 0;
     // Every record is read, and every match acted on: the last one wins.

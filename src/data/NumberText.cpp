@@ -11,12 +11,11 @@ namespace {
 
 // Powers of ten as the extended values nearest to them.
 struct PowerTables {
-    std::array<Extended, 32> units;     // 10^0 .. 10^31
-    std::array<Extended, 16> thirtyTwos; // 10^0, 10^32 .. 10^480
-    std::array<Extended, 10> fiveTwelves; // 10^0, 10^512 .. 10^4608
+    std::array<Extended, 32> units;        // 10^0 .. 10^31
+    std::array<Extended, 16> thirtyTwos;   // 10^0, 10^32 .. 10^480
+    std::array<Extended, 10> fiveTwelves;  // 10^0, 10^512 .. 10^4608
 
-    PowerTables()
-    {
+    PowerTables() {
         auto power = [](int p) {
             const std::string text = "1e" + std::to_string(p);
             return std::strtold(text.c_str(), nullptr);
@@ -27,25 +26,21 @@ struct PowerTables {
     }
 };
 
-const PowerTables& Powers()
-{
+const PowerTables& Powers() {
     static const PowerTables tables;
     return tables;
 }
 
 constexpr int PowerLimit = 5120;
 
-Extended ScaleByPowerOfTen(Extended v, int p)
-{
+Extended ScaleByPowerOfTen(Extended v, int p) {
     const int magnitude = p < 0 ? -p : p;
-    if (magnitude >= PowerLimit)
-        return p > 0 ? std::numeric_limits<Extended>::infinity() : 0.0L;
+    if (magnitude >= PowerLimit) return p > 0 ? std::numeric_limits<Extended>::infinity() : 0.0L;
     const PowerTables& t = Powers();
     const Extended factors[3] = {t.units[magnitude % 32], t.thirtyTwos[(magnitude / 32) % 16],
                                  t.fiveTwelves[magnitude / 512]};
     for (int i = 0; i < 3; ++i) {
-        if (i > 0 && factors[i] == 1.0L)
-            continue;
+        if (i > 0 && factors[i] == 1.0L) continue;
         v = p < 0 ? v / factors[i] : v * factors[i];
     }
     return v;
@@ -53,10 +48,9 @@ Extended ScaleByPowerOfTen(Extended v, int p)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-} // namespace
+}  // namespace
 
-std::int32_t ParseNumber(std::string_view text, Extended& value)
-{
+std::int32_t ParseNumber(std::string_view text, Extended& value) {
     const std::size_t n = text.size();
     Extended v = 0.0L;
     // On failure the value is what the digits gave so far, as a whole number.
@@ -64,58 +58,48 @@ std::int32_t ParseNumber(std::string_view text, Extended& value)
         value = v;
         return static_cast<std::int32_t>(index + 1);
     };
-    if (n == 0)
-        return fail(0);
+    if (n == 0) return fail(0);
 
     std::size_t i = 0;
     // An optional "+" or "-"; true for "-".
     auto takeSign = [&] {
-        if (i >= n || (text[i] != '+' && text[i] != '-'))
-            return false;
+        if (i >= n || (text[i] != '+' && text[i] != '-')) return false;
         return text[i++] == '-';
     };
     // Digits, each taken into v; returns how many.
     auto takeDigits = [&] {
         std::int64_t count = 0;
-        for (; i < n && IsDigit(text[i]); ++i, ++count)
-            v = v * 10.0L + static_cast<Extended>(text[i] - '0');
+        for (; i < n && IsDigit(text[i]); ++i, ++count) v = v * 10.0L + static_cast<Extended>(text[i] - '0');
         return count;
     };
 
-    while (i < n && text[i] == ' ')
-        ++i;
+    while (i < n && text[i] == ' ') ++i;
     const bool negative = takeSign();
-    if (i >= n)
-        return fail(n);
+    if (i >= n) return fail(n);
 
     takeDigits();
     std::int64_t fractionDigits = 0;
     if (i < n && text[i] == '.') {
         ++i;
-        if (i >= n)
-            return fail(n);
+        if (i >= n) return fail(n);
         fractionDigits = takeDigits();
     }
     std::int64_t exponent = 0;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         const bool negativeExponent = takeSign();
-        if (i >= n)
-            return fail(n);
-        if (!IsDigit(text[i]))
-            return fail(i);
+        if (i >= n) return fail(n);
+        if (!IsDigit(text[i])) return fail(i);
         while (i < n && IsDigit(text[i])) {
             // Saturate where no count of fraction digits can bring the power
             // back within the tables: every larger exponent gives the same result.
-            exponent = std::min<std::int64_t>(exponent * 10 + (text[i] - '0'),
-                                              static_cast<std::int64_t>(n) + PowerLimit);
+            exponent =
+                std::min<std::int64_t>(exponent * 10 + (text[i] - '0'), static_cast<std::int64_t>(n) + PowerLimit);
             ++i;
         }
-        if (negativeExponent)
-            exponent = -exponent;
+        if (negativeExponent) exponent = -exponent;
     }
-    if (i < n)
-        return fail(i);
+    if (i < n) return fail(i);
 
     const std::int64_t power = std::clamp<std::int64_t>(exponent - fractionDigits, -PowerLimit, PowerLimit);
     v = ScaleByPowerOfTen(v, static_cast<int>(power));
@@ -133,8 +117,7 @@ struct DecimalDigits {
 };
 
 // printf writes the locale's decimal point; keep only the digits around it.
-DecimalDigits SplitAtPoint(const char* text)
-{
+DecimalDigits SplitAtPoint(const char* text) {
     DecimalDigits d;
     const char* p = text;
     while (IsDigit(*p)) d.integer += *p++;
@@ -145,8 +128,7 @@ DecimalDigits SplitAtPoint(const char* text)
 
 // The magnitude written to 18 significant digits (1 or more) or 17 decimals
 // (below 1), as a fixed-point digit string. `magnitude` is below 10^36.
-DecimalDigits ExpandMagnitude(Extended magnitude)
-{
+DecimalDigits ExpandMagnitude(Extended magnitude) {
     char buffer[128];
     if (magnitude < 1.0L) {
         std::snprintf(buffer, sizeof buffer, "%.17Lf", magnitude);
@@ -155,11 +137,11 @@ DecimalDigits ExpandMagnitude(Extended magnitude)
         return d;
     }
     std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
-    const DecimalDigits mantissa = SplitAtPoint(buffer); // "d" and 17 digits
+    const DecimalDigits mantissa = SplitAtPoint(buffer);  // "d" and 17 digits
     const char* e = buffer;
     while (*e && *e != 'e') ++e;
     const int exponent = std::atoi(e + 1);
-    std::string digits = mantissa.integer + mantissa.fraction; // 18 digits
+    std::string digits = mantissa.integer + mantissa.fraction;  // 18 digits
     DecimalDigits d;
     if (exponent + 1 >= static_cast<int>(digits.size())) {
         d.integer = digits + std::string(exponent + 1 - digits.size(), '0');
@@ -171,8 +153,7 @@ DecimalDigits ExpandMagnitude(Extended magnitude)
 }
 
 // Adds one unit in the last place of a digit string; returns the carry out.
-bool Increment(std::string& digits)
-{
+bool Increment(std::string& digits) {
     for (std::size_t i = digits.size(); i-- > 0;) {
         if (digits[i] != '9') {
             ++digits[i];
@@ -183,18 +164,15 @@ bool Increment(std::string& digits)
     return true;
 }
 
-std::string PadLeft(std::string text, int width)
-{
-    if (static_cast<int>(text.size()) < width)
-        text.insert(0, width - text.size(), ' ');
+std::string PadLeft(std::string text, int width) {
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
     return text;
 }
 
 // Values of 10^36 and more are written in exponent form: the sign, one digit,
 // ".", 17 digits, "E", the exponent's sign and four digits, for example
 // "1.00000000000000000E+0036" (the decimals asked for do not apply).
-std::string ExponentForm(Extended magnitude, bool negative)
-{
+std::string ExponentForm(Extended magnitude, bool negative) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "%.17Le", magnitude);
     const DecimalDigits mantissa = SplitAtPoint(buffer);
@@ -204,25 +182,20 @@ std::string ExponentForm(Extended magnitude, bool negative)
     char exponentText[16];
     std::snprintf(exponentText, sizeof exponentText, "E%c%04d", exponent < 0 ? '-' : '+',
                   exponent < 0 ? -exponent : exponent);
-    return std::string(negative ? "-" : "") + mantissa.integer + "." + mantissa.fraction +
-           exponentText;
+    return std::string(negative ? "-" : "") + mantissa.integer + "." + mantissa.fraction + exponentText;
 }
 
-} // namespace
+}  // namespace
 
-std::string FormatNumber(Extended value, int width, int decimals)
-{
+std::string FormatNumber(Extended value, int width, int decimals) {
     width = std::min(width, 255);
     decimals = std::max(decimals, 0);
     const bool negative = value < 0;
     const Extended magnitude = std::fabs(value);
 
-    if (std::isnan(value))
-        return PadLeft("NAN", width);
-    if (std::isinf(value))
-        return PadLeft(negative ? "-INF" : "+INF", width);
-    if (magnitude >= 1e36L)
-        return PadLeft(ExponentForm(magnitude, negative), width);
+    if (std::isnan(value)) return PadLeft("NAN", width);
+    if (std::isinf(value)) return PadLeft(negative ? "-INF" : "+INF", width);
+    if (magnitude >= 1e36L) return PadLeft(ExponentForm(magnitude, negative), width);
 
     DecimalDigits d = ExpandMagnitude(magnitude);
     const std::size_t kept = static_cast<std::size_t>(decimals);
@@ -231,20 +204,17 @@ std::string FormatNumber(Extended value, int width, int decimals)
         d.fraction.resize(kept);
         if (roundUp) {
             std::string all = d.integer + d.fraction;
-            if (Increment(all))
-                all.insert(0, 1, '1');
+            if (Increment(all)) all.insert(0, 1, '1');
             d.integer = all.substr(0, all.size() - kept);
             d.fraction = all.substr(all.size() - kept);
         }
     } else {
         d.fraction.append(kept - d.fraction.size(), '0');
     }
-    if (d.integer.empty())
-        d.integer = "0";
+    if (d.integer.empty()) d.integer = "0";
 
     std::string text = negative ? "-" : "";
     text += d.integer;
-    if (decimals > 0)
-        text += "." + d.fraction;
+    if (decimals > 0) text += "." + d.fraction;
     return PadLeft(std::move(text), width);
 }

@@ -9,9 +9,9 @@
 // number checks, the untouched numbers of Modificar and the captions all
 // come from this one table.
 struct PanelRow {
-    const char* caption;                        // UTF-8
-    ShortString40 TEmpleado::*text = nullptr;   // a text row: at most 40 characters
-    Real48 TEmpleado::*number = nullptr;        // a number row: a six-byte real
+    const char* caption;                       // UTF-8
+    ShortString40 TEmpleado::*text = nullptr;  // a text row: at most 40 characters
+    Real48 TEmpleado::*number = nullptr;       // a number row: a six-byte real
     constexpr bool IsNumber() const { return number != nullptr; }
     QString Caption() const { return QString::fromUtf8(caption); }
 };

@@ -8,41 +8,34 @@ namespace {
 constexpr int PanelWidth = 3;
 constexpr int PanelDecimals = 0;
 
-} // namespace
+}  // namespace
 
-std::string_view TrimBlanks(std::string_view text)
-{
+std::string_view TrimBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
-bool IsNumberFieldText(std::string_view text)
-{
+bool IsNumberFieldText(std::string_view text) {
     const std::string_view trimmed = TrimBlanks(text);
     Extended value = 0;
     return trimmed.empty() || ParseNumber(trimmed, value) == 0;
 }
 
-void ReadPanel(const PanelTexts& texts, ProgramState& state)
-{
+void ReadPanel(const PanelTexts& texts, ProgramState& state) {
     for (int row = 0; row < PanelRowCount; ++row)
-        if (!PanelRows[row].IsNumber())
-            (state.Empleado.*PanelRows[row].text).Store(ToWindows1252(texts[row]));
+        if (!PanelRows[row].IsNumber()) (state.Empleado.*PanelRows[row].text).Store(ToWindows1252(texts[row]));
     // A text that is no number is stored as whatever the parser made of it;
     // a number too large ends here, the later fields keeping their bytes.
     for (int row = 0; row < PanelRowCount; ++row) {
-        if (!PanelRows[row].IsNumber())
-            continue;
+        if (!PanelRows[row].IsNumber()) continue;
         Extended value = 0;
         state.Codigo = ParseNumber(ToWindows1252(texts[row]), value);
         Narrow(value, state.Empleado.*PanelRows[row].number);
     }
 }
 
-PanelTexts PanelTextsOf(ProgramState& state)
-{
+PanelTexts PanelTextsOf(ProgramState& state) {
     PanelTexts texts;
     for (int row = 0; row < PanelRowCount; ++row) {
         const PanelRow& r = PanelRows[row];

@@ -15,8 +15,7 @@ struct ExtendedParts {
     bool negative;
 };
 
-ExtendedParts Split(Extended value)
-{
+ExtendedParts Split(Extended value) {
     unsigned char raw[sizeof(Extended)] = {};
     std::memcpy(raw, &value, sizeof(Extended));
     ExtendedParts parts{};
@@ -27,16 +26,13 @@ ExtendedParts Split(Extended value)
     return parts;
 }
 
-} // namespace
+}  // namespace
 
-Extended Widen(const Real48& r)
-{
+Extended Widen(const Real48& r) {
     const int exponent = r.Bytes[0];
-    if (exponent == 0)
-        return 0.0L;
+    if (exponent == 0) return 0.0L;
     std::uint64_t fraction = 0;
-    for (int i = 5; i >= 1; --i)
-        fraction = (fraction << 8) | r.Bytes[i];
+    for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | r.Bytes[i];
     const bool negative = (fraction >> 39) & 1;
     fraction &= (std::uint64_t(1) << 39) - 1;
     // 40-bit significand 1.f, scaled so its lowest bit is worth 2^(E-129-39).
@@ -45,10 +41,9 @@ Extended Widen(const Real48& r)
     return negative ? -magnitude : magnitude;
 }
 
-void Narrow(Extended value, Real48& target)
-{
+void Narrow(Extended value, Real48& target) {
     const ExtendedParts parts = Split(value);
-    if (parts.biasedExponent == 0x7FFF) // infinities and not-a-numbers
+    if (parts.biasedExponent == 0x7FFF)  // infinities and not-a-numbers
         throw EOverflow();
 
     // Keep the top 40 bits of the significand, adding the first dropped bit.
@@ -56,7 +51,7 @@ void Narrow(Extended value, Real48& target)
     int biased = parts.biasedExponent;
     if ((parts.significand >> 23) & 1) {
         ++kept;
-        if (kept >> 40) { // carry out of the significand
+        if (kept >> 40) {  // carry out of the significand
             kept = std::uint64_t(1) << 39;
             ++biased;
         }
@@ -68,12 +63,10 @@ void Narrow(Extended value, Real48& target)
         target = Real48{};
         return;
     }
-    if (exponent > 255)
-        throw EOverflow();
+    if (exponent > 255) throw EOverflow();
 
     std::uint64_t fraction = kept & ((std::uint64_t(1) << 39) - 1);
-    if (parts.negative)
-        fraction |= std::uint64_t(1) << 39;
+    if (parts.negative) fraction |= std::uint64_t(1) << 39;
     target.Bytes[0] = static_cast<std::uint8_t>(exponent);
     for (int i = 1; i <= 5; ++i) {
         target.Bytes[i] = static_cast<std::uint8_t>(fraction & 0xFF);

@@ -3,8 +3,7 @@
 #include <limits>
 
 // Arithmetic is x87 extended precision; the program's results depend on it.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the 80-bit extended format");
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the 80-bit extended format");
 using Extended = long double;
 
 // The six-byte real of the record: exponent byte (bias 129), 39-bit fraction

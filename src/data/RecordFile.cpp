@@ -18,14 +18,12 @@ constexpr std::size_t MaxNameLength = 259;
 // MaxNameLength. Names are UTF-8 (the window encodes them so): characters
 // are counted, not bytes, so an accented name is neither cut early nor in
 // the middle of a character.
-std::string CutName(const std::string& name)
-{
+std::string CutName(const std::string& name) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto byte = static_cast<unsigned char>(name[i]);
         const bool continuation = (byte & 0xC0) == 0x80;
-        if (!continuation && ++characters > MaxNameLength)
-            return name.substr(0, i);
+        if (!continuation && ++characters > MaxNameLength) return name.substr(0, i);
     }
     return name;
 }
@@ -34,56 +32,49 @@ using namespace InOutCode;
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }
 
-bool FolderExists(const std::string& path)
-{
+bool FolderExists(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0                ? std::string("/")
-                                                           : path.substr(0, slash);
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
     struct stat info {};
     return CurrentFileSystem().Stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // For a failed open or unlink of `path`: a missing folder is 3, not 2.
-int CodeForPath(int error, const std::string& path)
-{
-    if (error == ENOENT && !FolderExists(path))
-        return 3;
+int CodeForPath(int error, const std::string& path) {
+    if (error == ENOENT && !FolderExists(path)) return 3;
     return InOutCodeFor(error);
 }
 
-struct flock WholeFile(short type)
-{
+struct flock WholeFile(short type) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
-    lock.l_pid = 0; // must be 0 for open-file-description locks
+    lock.l_pid = 0;  // must be 0 for open-file-description locks
     return lock;
 }
 
 bool IsLockConflict(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EACCES; }
 
-} // namespace
+}  // namespace
 
-TRecordFile::~TRecordFile()
-{
+TRecordFile::~TRecordFile() {
     // The program ends for this file: the system closes what it still holds.
     FileSystem& fs = CurrentFileSystem();
     if (state_ == State::Open) {
         Release();
         fs.Close(fd_);
     }
-    for (int fd : dropped_)
-        fs.Close(fd);
+    for (int fd : dropped_) fs.Close(fd);
 }
 
-void TRecordFile::Bind(const std::string& name)
-{
+void TRecordFile::Bind(const std::string& name) {
     if (state_ == State::Open) {
-        Release();               // binding never fails: the writes go out as they can
-        dropped_.push_back(fd_); // stays open, and locked, until the end
+        Release();                // binding never fails: the writes go out as they can
+        dropped_.push_back(fd_);  // stays open, and locked, until the end
     }
     fd_ = -1;
     name_ = CutName(name);
@@ -92,14 +83,11 @@ void TRecordFile::Bind(const std::string& name)
     ForgetBuffers();
 }
 
-void TRecordFile::RequireOpen(int codeIfNot)
-{
-    if (state_ != State::Open)
-        Fail(codeIfNot);
+void TRecordFile::RequireOpen(int codeIfNot) {
+    if (state_ != State::Open) Fail(codeIfNot);
 }
 
-void TRecordFile::ForgetBuffers()
-{
+void TRecordFile::ForgetBuffers() {
     size_ = -1;
     readLength_ = 0;
     nextFill_ = 0;
@@ -109,8 +97,7 @@ void TRecordFile::ForgetBuffers()
     reserveRefused_ = false;
 }
 
-int TRecordFile::Release()
-{
+int TRecordFile::Release() {
     int code = 0;
     try {
         FlushWrites();
@@ -123,10 +110,8 @@ int TRecordFile::Release()
     return code;
 }
 
-void TRecordFile::OpenFile(int extraFlags)
-{
-    if (state_ == State::Unbound)
-        Fail(NotBound);
+void TRecordFile::OpenFile(int extraFlags) {
+    if (state_ == State::Unbound) Fail(NotBound);
     FileSystem& fs = CurrentFileSystem();
     position_ = 0;
     if (state_ == State::Open) {
@@ -135,15 +120,13 @@ void TRecordFile::OpenFile(int extraFlags)
         fd_ = -1;
         state_ = State::Closed;
         // The records still waiting could not be written: that is the failure.
-        if (code != 0)
-            Fail(code);
+        if (code != 0) Fail(code);
     }
     ForgetBuffers();
 
     // Never O_TRUNC here: a file another holder has locked must not be cut.
     const int fd = fs.Open(name_.c_str(), O_RDWR | O_CLOEXEC | extraFlags, 0666);
-    if (fd < 0)
-        Fail(CodeForPath(errno, name_));
+    if (fd < 0) Fail(CodeForPath(errno, name_));
 
     struct flock lock = WholeFile(F_WRLCK);
     if (fs.Lock(fd, F_OFD_SETLK, &lock) != 0) {
@@ -193,19 +176,16 @@ void TRecordFile::CreateAnew() { OpenFile(O_CREAT); }
 
 // We hold the whole-file lock, so the size only changes by what we do: it is
 // asked of the system once per open and then kept up to date.
-std::int64_t TRecordFile::FileSize()
-{
+std::int64_t TRecordFile::FileSize() {
     if (size_ < 0) {
         struct stat info {};
-        if (CurrentFileSystem().FStat(fd_, &info) != 0)
-            Fail(InOutCodeFor(errno));
+        if (CurrentFileSystem().FStat(fd_, &info) != 0) Fail(InOutCodeFor(errno));
         size_ = info.st_size;
     }
     return size_;
 }
 
-std::int32_t TRecordFile::RecordCount()
-{
+std::int32_t TRecordFile::RecordCount() {
     RequireOpen(NotOpen);
     // A count past 32 bits must not wrap round to a small one (an add would
     // then write inside the file): it stays at the largest, whose position
@@ -214,69 +194,59 @@ std::int32_t TRecordFile::RecordCount()
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool TRecordFile::AtEnd()
-{
+bool TRecordFile::AtEnd() {
     RequireOpen(NotOpen);
     return position_ >= FileSize();
 }
 
-void TRecordFile::Seek(std::int32_t record)
-{
+void TRecordFile::Seek(std::int32_t record) {
     RequireOpen(NotOpen);
     // The old run time multiplied in 32 bits: large record numbers wrap.
-    const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) *
-                                                  static_cast<std::uint32_t>(RecordSize));
-    if (offset < 0)
-        Fail(NegativeSeek);
+    const auto offset =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(record) * static_cast<std::uint32_t>(RecordSize));
+    if (offset < 0) Fail(NegativeSeek);
     position_ = offset;
 }
 
 namespace {
-constexpr std::size_t FirstFill = 4096;          // a lone record read (browsing) stays cheap
+constexpr std::size_t FirstFill = 4096;  // a lone record read (browsing) stays cheap
 constexpr std::size_t ReadBufferSize = 128 * 1024;
 constexpr std::size_t WriteBufferSize = 256 * 1024;
-} // namespace
+}  // namespace
 
 // Reads ahead from the position. Each fill starts exactly at the record to
 // be read, so a failing read surfaces at that record, and a short count
 // (the end of the file, or an error part-way) leaves the later bytes to the
 // next fill, which starts at them.
-void TRecordFile::FillReadBuffer()
-{
-    FlushWrites(); // what the file must show first
+void TRecordFile::FillReadBuffer() {
+    FlushWrites();  // what the file must show first
     // Going on forward from within the buffer, or right after it, is a scan.
-    const bool inOrder = readLength_ > 0 && position_ > readStart_ &&
-                         position_ <= readStart_ + static_cast<std::int64_t>(readLength_);
+    const bool inOrder =
+        readLength_ > 0 && position_ > readStart_ && position_ <= readStart_ + static_cast<std::int64_t>(readLength_);
     nextFill_ = inOrder ? std::min(ReadBufferSize, std::max(FirstFill, nextFill_ * 2)) : FirstFill;
-    if (readBuffer_.size() < nextFill_)
-        readBuffer_.resize(ReadBufferSize);
+    if (readBuffer_.size() < nextFill_) readBuffer_.resize(ReadBufferSize);
     readLength_ = 0;
     const ssize_t got = CurrentFileSystem().PRead(fd_, readBuffer_.data(), nextFill_, static_cast<off_t>(position_));
-    if (got < 0)
-        Fail(InOutCodeFor(errno));
+    if (got < 0) Fail(InOutCodeFor(errno));
     readStart_ = position_;
     readLength_ = static_cast<std::size_t>(got);
 }
 
-void TRecordFile::ReadRecord(TEmpleado& into)
-{
+void TRecordFile::ReadRecord(TEmpleado& into) {
     RequireOpen(NotOpen);
     lastWriteEnd_ = -1;
     const std::int64_t readEnd = readStart_ + static_cast<std::int64_t>(readLength_);
-    if (position_ < readStart_ || position_ + static_cast<std::int64_t>(RecordSize) > readEnd)
-        FillReadBuffer();
+    if (position_ < readStart_ || position_ + static_cast<std::int64_t>(RecordSize) > readEnd) FillReadBuffer();
     const std::int64_t available = readStart_ + static_cast<std::int64_t>(readLength_) - position_;
     const std::size_t got = static_cast<std::size_t>(std::clamp<std::int64_t>(available, 0, RecordSize));
     std::memcpy(reinterpret_cast<char*>(&into), readBuffer_.data() + (position_ - readStart_), got);
     // The bytes read stay in the buffer even when the record is incomplete.
     position_ += static_cast<std::int64_t>(got);
-    if (got < RecordSize)
-        Fail(ReadBeyondEnd);
+    if (got < RecordSize) Fail(ReadBeyondEnd);
 }
 
 // Keeps the read-ahead equal to the file under a record just written.
-void TRecordFile::PatchReadBuffer(const TEmpleado& from)
-{
+void TRecordFile::PatchReadBuffer(const TEmpleado& from) {
     const std::int64_t from0 = std::max(position_, readStart_);
     const std::int64_t to = std::min(position_ + static_cast<std::int64_t>(RecordSize),
                                      readStart_ + static_cast<std::int64_t>(readLength_));
@@ -287,16 +257,13 @@ void TRecordFile::PatchReadBuffer(const TEmpleado& from)
 
 // Writes what waits in the write buffer. On failure the file keeps whole
 // records only: a part written past the old end is cut off again.
-void TRecordFile::FlushWrites()
-{
-    if (writeLength_ == 0)
-        return;
+void TRecordFile::FlushWrites() {
+    if (writeLength_ == 0) return;
     FileSystem& fs = CurrentFileSystem();
     const std::size_t length = writeLength_;
     writeLength_ = 0;
     const ssize_t wrote = fs.PWrite(fd_, writeBuffer_.data(), length, static_cast<off_t>(writeStart_));
-    if (wrote >= 0 && static_cast<std::size_t>(wrote) == length)
-        return;
+    if (wrote >= 0 && static_cast<std::size_t>(wrote) == length) return;
     const int code = wrote < 0 ? InOutCodeFor(errno) : DiskFull;
     if (writeStart_ + static_cast<std::int64_t>(length) > sizeBeforeWrites_)
         fs.FTruncate(fd_, static_cast<off_t>(sizeBeforeWrites_));
@@ -309,45 +276,39 @@ void TRecordFile::FlushWrites()
 
 // A run of writes goes on: reserve the space of a full write buffer from
 // here, so that writing it later cannot find the disk full.
-bool TRecordFile::StartWriteRun()
-{
-    if (reserveRefused_)
-        return false;
+bool TRecordFile::StartWriteRun() {
+    if (reserveRefused_) return false;
     const std::int64_t end = position_ + static_cast<std::int64_t>(WriteBufferSize);
     if (end > reservedEnd_) {
         if (CurrentFileSystem().Reserve(fd_, static_cast<off_t>(position_), static_cast<off_t>(WriteBufferSize)) != 0) {
-            reserveRefused_ = true; // full, or no such call here: every write goes straight out
+            reserveRefused_ = true;  // full, or no such call here: every write goes straight out
             return false;
         }
         reservedEnd_ = end;
     }
-    if (writeBuffer_.size() < WriteBufferSize)
-        writeBuffer_.resize(WriteBufferSize);
+    if (writeBuffer_.size() < WriteBufferSize) writeBuffer_.resize(WriteBufferSize);
     writeStart_ = position_;
     sizeBeforeWrites_ = size_;
     return true;
 }
 
-void TRecordFile::WriteThrough(const TEmpleado& from, std::int64_t sizeBefore)
-{
+void TRecordFile::WriteThrough(const TEmpleado& from, std::int64_t sizeBefore) {
     FileSystem& fs = CurrentFileSystem();
-    const ssize_t wrote = fs.PWrite(fd_, reinterpret_cast<const char*>(&from), RecordSize,
-                                    static_cast<off_t>(position_));
-    if (wrote >= 0 && static_cast<std::size_t>(wrote) == RecordSize)
-        return;
+    const ssize_t wrote =
+        fs.PWrite(fd_, reinterpret_cast<const char*>(&from), RecordSize, static_cast<off_t>(position_));
+    if (wrote >= 0 && static_cast<std::size_t>(wrote) == RecordSize) return;
     const int code = wrote < 0 ? InOutCodeFor(errno) : DiskFull;
     // A part of a record at the end would make every later read of the file
     // fail: cut the file back to what it was. The position stays put.
     if (position_ + static_cast<std::int64_t>(RecordSize) > sizeBefore &&
         fs.FTruncate(fd_, static_cast<off_t>(sizeBefore)) != 0)
         size_ = -1;
-    readLength_ = 0; // a part of it may have changed
+    readLength_ = 0;  // a part of it may have changed
     lastWriteEnd_ = -1;
     Fail(code);
 }
 
-void TRecordFile::WriteRecord(const TEmpleado& from)
-{
+void TRecordFile::WriteRecord(const TEmpleado& from) {
     RequireOpen(AccessDenied);
     const std::int64_t sizeBefore = FileSize();
     const std::int64_t end = position_ + static_cast<std::int64_t>(RecordSize);
@@ -356,7 +317,7 @@ void TRecordFile::WriteRecord(const TEmpleado& from)
                                  writeLength_ + RecordSize <= WriteBufferSize;
     if (!continuesBuffer) {
         const bool inRun = position_ == lastWriteEnd_;
-        FlushWrites(); // a full buffer, or a write elsewhere: what waits goes first
+        FlushWrites();  // a full buffer, or a write elsewhere: what waits goes first
         if (!inRun || !StartWriteRun()) {
             WriteThrough(from, sizeBefore);
             PatchReadBuffer(from);
@@ -374,8 +335,7 @@ void TRecordFile::WriteRecord(const TEmpleado& from)
     lastWriteEnd_ = end;
 }
 
-void TRecordFile::Truncate()
-{
+void TRecordFile::Truncate() {
     RequireOpen(NotOpen);
     FlushWrites();
     lastWriteEnd_ = -1;
@@ -384,37 +344,32 @@ void TRecordFile::Truncate()
         Fail(InOutCodeFor(errno));
     }
     size_ = position_;
-    reservedEnd_ = 0; // cutting the file freed what was reserved past its end
+    reservedEnd_ = 0;  // cutting the file freed what was reserved past its end
     if (readStart_ + static_cast<std::int64_t>(readLength_) > position_)
         readLength_ = static_cast<std::size_t>(std::max<std::int64_t>(0, position_ - readStart_));
 }
 
-void TRecordFile::Close()
-{
+void TRecordFile::Close() {
     RequireOpen(NotOpen);
     const int flushCode = Release();
     const int fd = fd_;
     fd_ = -1;
-    state_ = State::Closed; // closed even when the system reports a failure
+    state_ = State::Closed;  // closed even when the system reports a failure
     const bool closed = CurrentFileSystem().Close(fd) == 0;
     const int closeError = errno;
-    if (flushCode != 0)
-        Fail(flushCode);
-    if (!closed)
-        Fail(InOutCodeFor(closeError));
+    if (flushCode != 0) Fail(flushCode);
+    if (!closed) Fail(InOutCodeFor(closeError));
 }
 
-void TRecordFile::Erase()
-{
-    if (state_ == State::Unbound)
-        Fail(NotBound);
+void TRecordFile::Erase() {
+    if (state_ == State::Unbound) Fail(NotBound);
     FileSystem& fs = CurrentFileSystem();
     // A file held open by this program or another instance carries our lock:
     // deleting it is a sharing violation, as on the old system.
     const int probe = fs.Open(name_.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (probe < 0) {
         const int error = errno;
-        if (error != EACCES && error != EPERM) // unreadable files may still be deletable
+        if (error != EACCES && error != EPERM)  // unreadable files may still be deletable
             Fail(CodeForPath(error, name_));
     } else {
         struct flock lock = WholeFile(F_WRLCK);
@@ -427,30 +382,26 @@ void TRecordFile::Erase()
         // before that deletion is finished.
         struct stat info {};
         try {
-            if (fs.FStat(probe, &info) != 0)
-                Fail(InOutCodeFor(errno));
-            SettleScratchGuard(probe, {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+            if (fs.FStat(probe, &info) != 0) Fail(InOutCodeFor(errno));
+            SettleScratchGuard(probe,
+                               {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
         } catch (...) {
             fs.Close(probe);
             throw;
         }
         fs.Close(probe);
     }
-    if (fs.Unlink(name_.c_str()) != 0)
-        Fail(CodeForPath(errno, name_));
+    if (fs.Unlink(name_.c_str()) != 0) Fail(CodeForPath(errno, name_));
 }
 
-void TRecordFile::RenameTo(const std::string& newName)
-{
-    if (state_ == State::Unbound)
-        Fail(NotBound);
+void TRecordFile::RenameTo(const std::string& newName) {
+    if (state_ == State::Unbound) Fail(NotBound);
     if (state_ == State::Open) {
-        FlushWrites(); // the new name shows every record written
+        FlushWrites();  // the new name shows every record written
         lastWriteEnd_ = -1;
     }
     const std::string target = CutName(newName);
-    if (CurrentFileSystem().Rename(name_.c_str(), target.c_str()) != 0)
-        Fail(CodeForPath(errno, target));
+    if (CurrentFileSystem().Rename(name_.c_str(), target.c_str()) != 0) Fail(CodeForPath(errno, target));
     name_ = target;
 }
 

@@ -49,16 +49,16 @@ public:
     // Sets the name (cut to 259 characters). An open handle is dropped without
     // closing: it stays open, and locked, until the program ends.
     void Bind(const std::string& name);
-    void Reopen();          // open the existing file, position 0 (102 if unbound)
-    void CreateAnew();      // create or cut to 0, open, position 0
-    std::int32_t RecordCount();   // size / 318 (103 if not open)
-    bool AtEnd();                 // position >= size (103 if not open)
-    void Seek(std::int32_t record); // position := 318 * record, 32-bit (131 if negative)
-    void ReadRecord(TEmpleado& into);   // 100 if fewer than 318 bytes left
-    void WriteRecord(const TEmpleado& from); // 5 if not open, 101 on a short write
-    void Truncate();        // the file ends at the position
-    void Close();           // 103 if not open
-    void Erase();           // unlink the bound name (102 if unbound, 32 while we hold it open)
+    void Reopen();                            // open the existing file, position 0 (102 if unbound)
+    void CreateAnew();                        // create or cut to 0, open, position 0
+    std::int32_t RecordCount();               // size / 318 (103 if not open)
+    bool AtEnd();                             // position >= size (103 if not open)
+    void Seek(std::int32_t record);           // position := 318 * record, 32-bit (131 if negative)
+    void ReadRecord(TEmpleado& into);         // 100 if fewer than 318 bytes left
+    void WriteRecord(const TEmpleado& from);  // 5 if not open, 101 on a short write
+    void Truncate();                          // the file ends at the position
+    void Close();                             // 103 if not open
+    void Erase();                             // unlink the bound name (102 if unbound, 32 while we hold it open)
     // Renames the bound file to `newName`, replacing a file of that name in
     // one step, and binds `newName`; an open file stays open (102 if unbound).
     void RenameTo(const std::string& newName);
@@ -99,18 +99,18 @@ private:
     // space and forgets every buffer. Returns the code of a failed write, or 0.
     int Release();
     void ForgetBuffers();
-    void FlushWrites();             // throws the code of a failed write
-    void FillReadBuffer();          // reads ahead from the position
+    void FlushWrites();     // throws the code of a failed write
+    void FillReadBuffer();  // reads ahead from the position
     void WriteThrough(const TEmpleado& from, std::int64_t sizeBefore);
-    bool StartWriteRun();           // reserves the space of a write buffer
+    bool StartWriteRun();  // reserves the space of a write buffer
     void PatchReadBuffer(const TEmpleado& from);
 
     std::string name_;
-    FileKey key_;                   // the open file's device and inode
+    FileKey key_;  // the open file's device and inode
     State state_ = State::Unbound;
     int fd_ = -1;
     std::int64_t position_ = 0;
-    std::vector<int> dropped_;      // handles dropped by Bind, closed at the end
+    std::vector<int> dropped_;  // handles dropped by Bind, closed at the end
 
     // What the file holds, including the writes still in the write buffer;
     // -1 until first needed after an open.
@@ -119,7 +119,7 @@ private:
     std::vector<char> readBuffer_;
     std::int64_t readStart_ = 0;
     std::size_t readLength_ = 0;
-    std::size_t nextFill_ = 0;      // grows while the reads go on in order
+    std::size_t nextFill_ = 0;  // grows while the reads go on in order
     // Write-behind: records for [writeStart_, writeStart_ + writeLength_).
     std::vector<char> writeBuffer_;
     std::int64_t writeStart_ = 0;

@@ -72,7 +72,7 @@ public:
     ArmedJournal(const ArmedJournal&) = delete;
     ArmedJournal& operator=(const ArmedJournal&) = delete;
 
-    void Clear();       // throws EInOutError
+    void Clear();  // throws EInOutError
     // The clearing was written (if not yet synced): the next open of the
     // file on this running system finds no entry.
     bool Cleared() const { return cleared_; }
@@ -104,5 +104,4 @@ void SettleScratchGuard(int fd, const FileKey& key);
 // wrote. Throws the code of a failed call; a short read is 100, a short
 // write 101.
 class Checksum64;
-void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length,
-               Checksum64* sum);
+void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length, Checksum64* sum);

@@ -8,41 +8,34 @@ namespace {
 // 9D) map to the control characters of the same value, as Windows does, so
 // any byte read from a file comes back unchanged when stored again.
 constexpr char16_t HighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // The byte for `codePoint`, or -1 when Windows-1252 cannot hold it.
-int ByteFor(char32_t codePoint)
-{
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
-        return static_cast<int>(codePoint);
+int ByteFor(char32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<int>(codePoint);
     for (int i = 0; i < 32; ++i)
-        if (HighControls[i] == codePoint)
-            return 0x80 + i;
+        if (HighControls[i] == codePoint) return 0x80 + i;
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 bool IsWindows1252(char32_t codePoint) { return ByteFor(codePoint) >= 0; }
 
-std::string ToWindows1252(const QString& text)
-{
+std::string ToWindows1252(const QString& text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (char32_t c : text.toUcs4()) {
         const int b = ByteFor(c);
-        if (b >= 0)
-            bytes.push_back(static_cast<char>(b));
+        if (b >= 0) bytes.push_back(static_cast<char>(b));
     }
     return bytes;
 }
 
-QString FromWindows1252(std::string_view bytes)
-{
+QString FromWindows1252(std::string_view bytes) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (char c : bytes) {
@@ -52,12 +45,10 @@ QString FromWindows1252(std::string_view bytes)
     return text;
 }
 
-QString KeepWindows1252(const QString& text)
-{
+QString KeepWindows1252(const QString& text) {
     QString kept;
     kept.reserve(text.size());
     for (char32_t c : text.toUcs4())
-        if (IsWindows1252(c))
-            kept.append(QChar(static_cast<char16_t>(c)));
+        if (IsWindows1252(c)) kept.append(QChar(static_cast<char16_t>(c)));
     return kept;
 }

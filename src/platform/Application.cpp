@@ -8,9 +8,7 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
     return dialogs_.MessageBox(text, caption, flags);
 }
 
-void TApplication::ShowMessage(const QString& text) {
-    dialogs_.ShowMessage(text, Title);
-}
+void TApplication::ShowMessage(const QString& text) { dialogs_.ShowMessage(text, Title); }
 
 void TApplication::ShowException(const QString& message) {
     MessageBox(message + QStringLiteral("."), Title, MB_ICONERROR);

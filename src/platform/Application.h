@@ -11,7 +11,7 @@ class TApplication {
 public:
     explicit TApplication(Dialogs& dialogs);
 
-    QString Title;   // task bar, caption of the notices and of the error box
+    QString Title;  // task bar, caption of the notices and of the error box
 
     Dialogs& dialogs() { return dialogs_; }
 

@@ -11,8 +11,12 @@ class QWidget;
 
 // Windows message box flags and answers, as the program uses them.
 enum : unsigned {
-    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -20,15 +24,15 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 enum class ModalResult { Yes, No, Closed };
 
 struct FileDialogSettings {
-    QString DefaultExt;      // "orv", added to a name typed without one
-    QString Filter;          // "Description|*.pattern"
+    QString DefaultExt;  // "orv", added to a name typed without one
+    QString Filter;      // "Description|*.pattern"
     QString InitialDir;
     bool OverwritePrompt = false;
     bool FileMustExist = false;
 };
 
 struct FontChoice {
-    QFont Font;              // face, point size, bold, italic, underline, strikeout
+    QFont Font;  // face, point size, bold, italic, underline, strikeout
     QColor Color;
 };
 
@@ -57,8 +61,7 @@ public:
     // "&No") with its top-left corner at screen position x, y.
     virtual ModalResult ConfirmAt(const QString& text, int x, int y) = 0;
     // Input box with "OK" and "Cancel"; nullopt on Cancel.
-    virtual std::optional<QString> InputBox(const QString& caption, const QString& prompt,
-                                            int maxLength) = 0;
+    virtual std::optional<QString> InputBox(const QString& caption, const QString& prompt, int maxLength) = 0;
     // File dialogs: the chosen full path, or nullopt on Cancel.
     virtual std::optional<QString> SaveFile(const FileDialogSettings& settings) = 0;
     virtual std::optional<QString> OpenFile(const FileDialogSettings& settings) = 0;
@@ -71,6 +74,5 @@ public:
     virtual std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
                                                           const QString& cancelText, int total) = 0;
     // Modal about box with the application text, a credit line and the icon.
-    virtual void About(QWidget* owner, const QString& appText, const QString& credit,
-                       const QIcon& icon) = 0;
+    virtual void About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) = 0;
 };

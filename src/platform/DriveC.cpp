@@ -1,9 +1,7 @@
 #include "platform/DriveC.h"
 #include <QDir>
 
-QString DriveCRoot() {
-    return QDir::homePath();
-}
+QString DriveCRoot() { return QDir::homePath(); }
 
 QString MapDriveCPath(const QString& windowsPath) {
     QString rest = windowsPath;

@@ -9,7 +9,7 @@
 // reused, not added). It changes the whole process's allocator, so it is
 // set once, by main(), not by the printing code.
 void KeepHeapBetweenPrintedPages() {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the largest the library accepts
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the library accepts
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
 }

@@ -31,5 +31,5 @@ private:
     int height_;
     int x_ = 0;
     int y_ = 0;
-    int lineHeight_ = 0;   // zero until text is drawn on the line
+    int lineHeight_ = 0;  // zero until text is drawn on the line
 };

@@ -23,13 +23,9 @@
 namespace {
 
 // Message boxes are owned by the application: they stand over its active window.
-QWidget* Owner() {
-    return QApplication::activeWindow();
-}
+QWidget* Owner() { return QApplication::activeWindow(); }
 
-bool HasCancel(const QMessageBox& box) {
-    return box.button(QMessageBox::Cancel) != nullptr;
-}
+bool HasCancel(const QMessageBox& box) { return box.button(QMessageBox::Cancel) != nullptr; }
 
 }  // namespace
 
@@ -56,8 +52,7 @@ void WindowsMessageBox::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, int maxLength)
-    : QDialog(Owner()) {
+InputBoxDialog::InputBoxDialog(const QString& caption, const QString& prompt, int maxLength) : QDialog(Owner()) {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(prompt, this);
@@ -87,8 +82,7 @@ void InputBoxDialog::showEvent(QShowEvent* event) {
     move(frame.topLeft());
 }
 
-SettingsFileDialog::SettingsFileDialog(const FileDialogSettings& settings, bool save)
-    : QFileDialog(Owner()) {
+SettingsFileDialog::SettingsFileDialog(const FileDialogSettings& settings, bool save) : QFileDialog(Owner()) {
     setOption(QFileDialog::DontUseNativeDialog);
     // The list shows each filter's description only, as written.
     setOption(QFileDialog::HideNameFilterDetails);
@@ -186,9 +180,7 @@ std::unique_ptr<WindowsMessageBox> QtDialogs::MakeNotice(const QString& text, co
     return box;
 }
 
-void QtDialogs::ShowMessage(const QString& text, const QString& caption) {
-    MakeNotice(text, caption)->exec();
-}
+void QtDialogs::ShowMessage(const QString& text, const QString& caption) { MakeNotice(text, caption)->exec(); }
 
 std::unique_ptr<WindowsMessageBox> QtDialogs::MakeConfirm(const QString& text, int x, int y) {
     auto box = std::make_unique<WindowsMessageBox>(Owner());
@@ -259,8 +251,7 @@ const std::vector<std::pair<QString, QColor>>& FontColourDialog::Colours() {
     return colours;
 }
 
-FontColourDialog::FontColourDialog(const FontChoice& choice, QWidget* owner)
-    : QFontDialog(owner) {
+FontColourDialog::FontColourDialog(const FontChoice& choice, QWidget* owner) : QFontDialog(owner) {
     setOption(QFontDialog::DontUseNativeDialog);
     // Open on the face really used: "MS Sans Serif" is only a name that
     // fontconfig substitutes, which the dialog's list does not hold.
@@ -279,7 +270,7 @@ FontColourDialog::FontColourDialog(const FontChoice& choice, QWidget* owner)
         Colour->addItem(QIcon(swatch), name, colour);
         if (colour.rgb() == choice.Color.rgb()) selected = Colour->count() - 1;
     }
-    if (selected < 0) {   // a colour of its own, such as the window-text colour
+    if (selected < 0) {  // a colour of its own, such as the window-text colour
         QPixmap swatch(16, 12);
         swatch.fill(choice.Color);
         Colour->addItem(QIcon(swatch), choice.Color.name(), choice.Color);
@@ -299,9 +290,7 @@ FontColourDialog::FontColourDialog(const FontChoice& choice, QWidget* owner)
     }
 }
 
-FontChoice FontColourDialog::Choice() const {
-    return {currentFont(), Colour->currentData().value<QColor>()};
-}
+FontChoice FontColourDialog::Choice() const { return {currentFont(), Colour->currentData().value<QColor>()}; }
 
 bool QtDialogs::ChooseFont(FontChoice& choice) {
     FontColourDialog dialog(choice, Owner());
@@ -340,9 +329,7 @@ void QtProgressWindow::SetProgress(int done, const QString& label) {
     dialog_->setValue(done);
 }
 
-bool QtProgressWindow::Cancelled() const {
-    return dialog_->wasCanceled();
-}
+bool QtProgressWindow::Cancelled() const { return dialog_->wasCanceled(); }
 
 std::unique_ptr<QProgressDialog> QtDialogs::MakeProgress(const QString& caption, const QString& label,
                                                          const QString& cancelText, int total) {
@@ -355,7 +342,7 @@ std::unique_ptr<QProgressDialog> QtDialogs::MakeProgress(const QString& caption,
     // of the work (closing a print job) may still take a moment.
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    dialog->setValue(0);   // the clock starts here
+    dialog->setValue(0);  // the clock starts here
     return dialog;
 }
 
@@ -364,8 +351,8 @@ std::unique_ptr<ProgressWindow> QtDialogs::BeginProgress(const QString& caption,
     return std::make_unique<QtProgressWindow>(MakeProgress(caption, label, cancelText, total));
 }
 
-std::unique_ptr<WindowsMessageBox> QtDialogs::MakeAbout(QWidget* owner, const QString& appText,
-                                                        const QString& credit, const QIcon& icon) {
+std::unique_ptr<WindowsMessageBox> QtDialogs::MakeAbout(QWidget* owner, const QString& appText, const QString& credit,
+                                                        const QIcon& icon) {
     auto box = std::make_unique<WindowsMessageBox>(owner);
     box->setWindowTitle(QStringLiteral("Acerca de ") + appText);
     box->setTextFormat(Qt::PlainText);

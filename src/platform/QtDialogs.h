@@ -22,9 +22,11 @@ class WindowsMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
     bool ClosedByTitleBar() const { return closedByTitleBar_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
 private:
     bool closedByTitleBar_ = false;
 };
@@ -36,6 +38,7 @@ class InputBoxDialog : public QDialog {
 public:
     InputBoxDialog(const QString& caption, const QString& prompt, int maxLength);
     QLineEdit* Edit = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
 };
@@ -68,6 +71,7 @@ public:
     bool Cancelled() const override;
     QProgressDialog& Dialog() { return *dialog_; }
     static constexpr int UpdateEveryMs = 30;
+
 private:
     std::unique_ptr<QProgressDialog> dialog_;
     QElapsedTimer sinceUpdate_;
@@ -82,16 +86,14 @@ public:
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
     void ShowMessage(const QString& text, const QString& caption) override;
     ModalResult ConfirmAt(const QString& text, int x, int y) override;
-    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
-                                    int maxLength) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt, int maxLength) override;
     std::optional<QString> SaveFile(const FileDialogSettings& settings) override;
     std::optional<QString> OpenFile(const FileDialogSettings& settings) override;
     bool ChooseFont(FontChoice& choice) override;
     bool SetUpPrinter(QPrinter& printer) override;
     std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
                                                   const QString& cancelText, int total) override;
-    void About(QWidget* owner, const QString& appText, const QString& credit,
-               const QIcon& icon) override;
+    void About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) override;
 
     // How long work runs before its progress window appears.
     static constexpr int ProgressDelayMs = 1000;
@@ -104,8 +106,8 @@ public:
     static std::unique_ptr<WindowsMessageBox> MakeNotice(const QString& text, const QString& caption);
     static std::unique_ptr<WindowsMessageBox> MakeConfirm(const QString& text, int x, int y);
     static ModalResult ConfirmAnswerOf(const WindowsMessageBox& box);
-    static std::unique_ptr<WindowsMessageBox> MakeAbout(QWidget* owner, const QString& appText,
-                                                        const QString& credit, const QIcon& icon);
+    static std::unique_ptr<WindowsMessageBox> MakeAbout(QWidget* owner, const QString& appText, const QString& credit,
+                                                        const QIcon& icon);
     // The Qt name filter for "Description|*.pattern[|Description|*.pattern...]".
     static QStringList NameFilters(const QString& filter);
 };

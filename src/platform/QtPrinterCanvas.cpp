@@ -5,7 +5,6 @@
 #include <cmath>
 #include <stdexcept>
 
-
 QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color)
     : printer_(printer), font_(font, &printer) {
     printer_.setDocName(QString());

@@ -36,7 +36,7 @@ private:
     struct Glyph {
         quint32 index = 0;
         int advance = 0;
-        bool blank = false;   // nothing to draw: a space
+        bool blank = false;  // nothing to draw: a space
         bool known = false;
     };
     const Glyph& GlyphOf(QChar c) const;

@@ -8,9 +8,7 @@ Extended ComputeGross(ProgramState& state) {
     return Widen(state.Sueldo);
 }
 
-Extended Deduction(const ProgramState& state, Extended rate) {
-    return Widen(state.Sueldo) * rate;
-}
+Extended Deduction(const ProgramState& state, Extended rate) { return Widen(state.Sueldo) * rate; }
 
 Extended ComputeNet(ProgramState& state) {
     const Extended gross = Widen(state.Sueldo);

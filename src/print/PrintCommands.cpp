@@ -57,8 +57,8 @@ void TForm1::Button9Click() {
     const auto progressLabel = [total](std::int32_t written) {
         return QStringLiteral("Imprimiendo empleados... %1 de %2").arg(written).arg(total);
     };
-    const auto progress = Application.dialogs().BeginProgress(
-        QStringLiteral("Impresión"), progressLabel(0), QStringLiteral("Cancelar"), total);
+    const auto progress = Application.dialogs().BeginProgress(QStringLiteral("Impresión"), progressLabel(0),
+                                                              QStringLiteral("Cancelar"), total);
     PrintDocument(*Printer, [&](const LineWriter& writeLine) {
         WriteListing(State, writeLine, [&](std::int32_t written) {
             progress->SetProgress(written, progressLabel(written));

@@ -11,8 +11,7 @@ std::array<QLineEdit*, PanelRowCount> TForm1::PanelEdits() const {
 }
 
 std::array<QLabel*, PanelRowCount> TForm1::PanelLabels() const {
-    return {Label1, Label2, Label3, Label4, Label5, Label6,
-            Label7, Label8, Label9, Label10, Label11, Label12};
+    return {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9, Label10, Label11, Label12};
 }
 
 const std::array<QString, PanelRowCount>& TForm1::FieldCaptions() {
@@ -36,9 +35,7 @@ void TForm1::WritePanelTexts(const PanelTexts& texts) {
     for (size_t i = 0; i < edits.size(); ++i) edits[i]->setText(texts[i]);
 }
 
-void TForm1::ShowEmpleado() {
-    WritePanelTexts(PanelTextsOf(State));
-}
+void TForm1::ShowEmpleado() { WritePanelTexts(PanelTextsOf(State)); }
 
 void TForm1::ShowFieldCaptions() {
     const auto labels = PanelLabels();
@@ -62,7 +59,7 @@ std::array<TSpeedButton*, 6> TForm1::ModeButtons() const {
 }
 
 TForm1::Mode TForm1::DownMode() const {
-    constexpr Mode modes[] = {Mode::Ingreso, Mode::Listado, Mode::Buscar,
+    constexpr Mode modes[] = {Mode::Ingreso, Mode::Listado,   Mode::Buscar,
                               Mode::Borrado, Mode::Modificar, Mode::Impresion};
     const auto buttons = ModeButtons();
     for (size_t i = 0; i < buttons.size(); ++i)
@@ -70,17 +67,11 @@ TForm1::Mode TForm1::DownMode() const {
     return Mode::None;
 }
 
-bool TForm1::RecordRowsShown() const {
-    return !Edit2->isHidden();
-}
+bool TForm1::RecordRowsShown() const { return !Edit2->isHidden(); }
 
-void TForm1::ShowRecordNumber(std::int32_t number) {
-    SetCaption(Label16, QString::number(number));
-}
+void TForm1::ShowRecordNumber(std::int32_t number) { SetCaption(Label16, QString::number(number)); }
 
-void TForm1::ShowRecordTotal(std::int32_t total) {
-    SetCaption(Label15, QString::number(total));
-}
+void TForm1::ShowRecordTotal(std::int32_t total) { SetCaption(Label15, QString::number(total)); }
 
 bool TForm1::FindByNameOrSayNotFound(const QString& name, const QString& notFoundNotice,
                                      const std::function<void(std::int32_t)>& onMatch) {

@@ -35,8 +35,7 @@ void TForm1::Nuevo1Click() {
         } catch (...) {
             try {
                 State.Archivo.Close();
-            } catch (...) {
-            }
+            } catch (...) {}
             throw;
         }
     } catch (...) {
@@ -66,10 +65,7 @@ void TForm1::Abrir1Click() {
 
 void TForm1::Acercade1Click() {
     Application.dialogs().About(this, QStringLiteral("Programa para Control de Empleados"),
-                                QStringLiteral("Hecho por el equipo de Empleados, 2026"),
-                                windowIcon());
+                                QStringLiteral("Hecho por el equipo de Empleados, 2026"), windowIcon());
 }
 
-void TForm1::Image1DblClick() {
-    Acercade1Click();
-}
+void TForm1::Image1DblClick() { Acercade1Click(); }

@@ -19,14 +19,15 @@ namespace {
 constexpr int ClientWidth = 458;
 constexpr int ClientHeight = 457;
 
-struct ModeButtonLook { int left, width; const char* caption; const char* hint; };
+struct ModeButtonLook {
+    int left, width;
+    const char* caption;
+    const char* hint;
+};
 constexpr ModeButtonLook ModeButtonLayout[6] = {
-    {35, 41, "Ingreso", "Ingresar Empleados"},
-    {87, 40, "Listado", "Listado de Empleados"},
-    {137, 39, "Buscar", "Buscar un Empleado"},
-    {187, 46, "Borrado", "Borrar un Empleado"},
-    {244, 53, "Modificar", "Modificar un Empleado"},
-    {309, 52, "Impresión", "Imprimir Datos de un Empleado"},
+    {35, 41, "Ingreso", "Ingresar Empleados"},       {87, 40, "Listado", "Listado de Empleados"},
+    {137, 39, "Buscar", "Buscar un Empleado"},       {187, 46, "Borrado", "Borrar un Empleado"},
+    {244, 53, "Modificar", "Modificar un Empleado"}, {309, 52, "Impresión", "Imprimir Datos de un Empleado"},
 };
 
 // Label top and edit top of each panel row.
@@ -44,8 +45,8 @@ QFrame* MakeBevel(QWidget* parent, QRect geometry, QFrame::Shape shape) {
     return bevel;
 }
 
-QPushButton* MakeButton(QWidget* parent, QRect geometry, const QString& caption,
-                        const QString& hint, const QFont& font) {
+QPushButton* MakeButton(QWidget* parent, QRect geometry, const QString& caption, const QString& hint,
+                        const QFont& font) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(geometry);
     button->setFont(font);
@@ -59,9 +60,8 @@ QPushButton* MakeButton(QWidget* parent, QRect geometry, const QString& caption,
 
 void TForm1::CreateControls() {
     setWindowTitle(QStringLiteral("Programa para Control de Empleados"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(GlobeIcon());
     const QFont windowFont = MsSansSerif(13);
     setFont(windowFont);
@@ -85,8 +85,11 @@ void TForm1::CreateControls() {
     Salir1 = Archivo1->addAction(QStringLiteral("&Salir"));
     Acercade1 = MainMenu1->addAction(QStringLiteral("Acerca de..."));
     for (QAction* action : {Nuevo1, Abrir1, N1, Salir1, Acercade1})
-        action->setObjectName(action == Nuevo1 ? "Nuevo1" : action == Abrir1 ? "Abrir1"
-                              : action == N1 ? "N1" : action == Salir1 ? "Salir1" : "Acercade1");
+        action->setObjectName(action == Nuevo1   ? "Nuevo1"
+                              : action == Abrir1 ? "Abrir1"
+                              : action == N1     ? "N1"
+                              : action == Salir1 ? "Salir1"
+                                                 : "Acercade1");
     Archivo1->setObjectName(QStringLiteral("Archivo1"));
 
     // Top band
@@ -130,9 +133,9 @@ void TForm1::CreateControls() {
     Label16->setGeometry(304, 72, 0, 16);
 
     // Field panel
-    QLineEdit** edits[12] = {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6,
+    QLineEdit** edits[12] = {&Edit1, &Edit2, &Edit3, &Edit4,  &Edit5,  &Edit6,
                              &Edit7, &Edit8, &Edit9, &Edit10, &Edit11, &Edit12};
-    QLabel** labels[12] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6,
+    QLabel** labels[12] = {&Label1, &Label2, &Label3, &Label4,  &Label5,  &Label6,
                            &Label7, &Label8, &Label9, &Label10, &Label11, &Label12};
     for (int row = 0; row < 12; ++row) {
         auto* label = new QLabel(client);
@@ -159,36 +162,42 @@ void TForm1::CreateControls() {
     redText.setColor(QPalette::ButtonText, Qt::red);
     Button1->setPalette(redText);
     Button4 = MakeButton(client, QRect(304, 400, 121, 33), QStringLiteral("Nueva Búsqueda"), {}, windowFont);
-    Button5 = MakeButton(client, QRect(56, 408, 25, 25), QStringLiteral("<<"), QStringLiteral("Primer Registro"), windowFont);
-    Button2 = MakeButton(client, QRect(88, 408, 25, 25), QStringLiteral("<"), QStringLiteral("Registro Anterior"), windowFont);
-    Button3 = MakeButton(client, QRect(328, 408, 25, 25), QStringLiteral(">"), QStringLiteral("Registro Siguiente"), windowFont);
-    Button6 = MakeButton(client, QRect(360, 408, 25, 25), QStringLiteral(">>"), QStringLiteral("Último Registro"), windowFont);
+    Button5 =
+        MakeButton(client, QRect(56, 408, 25, 25), QStringLiteral("<<"), QStringLiteral("Primer Registro"), windowFont);
+    Button2 = MakeButton(client, QRect(88, 408, 25, 25), QStringLiteral("<"), QStringLiteral("Registro Anterior"),
+                         windowFont);
+    Button3 = MakeButton(client, QRect(328, 408, 25, 25), QStringLiteral(">"), QStringLiteral("Registro Siguiente"),
+                         windowFont);
+    Button6 = MakeButton(client, QRect(360, 408, 25, 25), QStringLiteral(">>"), QStringLiteral("Último Registro"),
+                         windowFont);
     Label14 = new QLabel(QStringLiteral("TOTAL  REGISTROS :"), client);
     Label14->setGeometry(136, 416, 135, 16);
     Label14->hide();
     Label15 = new QLabel(client);
     Label15->setGeometry(280, 416, 0, 16);
     Label15->hide();
-    Button7 = MakeButton(client, QRect(8, 384, 81, 33), QStringLiteral("Fuentes ..."), QStringLiteral("Fuente del texto a Imprimir"), windowFont);
-    Button8 = MakeButton(client, QRect(120, 384, 121, 33), QStringLiteral("Imprimir Empleado"), QStringLiteral("Imprime un empleado seleccionado"), windowFont);
-    Button9 = MakeButton(client, QRect(264, 384, 185, 33), QStringLiteral("Imprimir todos los Empleados"), QStringLiteral("Imprime todos los empleados del Archivo"), windowFont);
+    Button7 = MakeButton(client, QRect(8, 384, 81, 33), QStringLiteral("Fuentes ..."),
+                         QStringLiteral("Fuente del texto a Imprimir"), windowFont);
+    Button8 = MakeButton(client, QRect(120, 384, 121, 33), QStringLiteral("Imprimir Empleado"),
+                         QStringLiteral("Imprime un empleado seleccionado"), windowFont);
+    Button9 = MakeButton(client, QRect(264, 384, 185, 33), QStringLiteral("Imprimir todos los Empleados"),
+                         QStringLiteral("Imprime todos los empleados del Archivo"), windowFont);
     QPushButton* buttons[9] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9};
     for (int i = 0; i < 9; ++i) buttons[i]->setObjectName(QStringLiteral("Button%1").arg(i + 1));
     Label14->setObjectName(QStringLiteral("Label14"));
     Label15->setObjectName(QStringLiteral("Label15"));
 
     // The file dialogs of the file menu: "Programa" and "Pograma" as the old program had them.
-    SaveDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Programa de Orvo|*.orv"),
-                   DriveCRoot(), /*OverwritePrompt=*/true, /*FileMustExist=*/true};
-    OpenDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Pograma de Orvo|*.orv"),
-                   DriveCRoot(), /*OverwritePrompt=*/false, /*FileMustExist=*/true};
+    SaveDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Programa de Orvo|*.orv"), DriveCRoot(),
+                   /*OverwritePrompt=*/true, /*FileMustExist=*/true};
+    OpenDialog1 = {QStringLiteral("orv"), QStringLiteral("Archivos del Pograma de Orvo|*.orv"), DriveCRoot(),
+                   /*OverwritePrompt=*/false, /*FileMustExist=*/true};
 
     CreateKeyboardAccess();
 
     // Keyboard order: Edit3 after Edit12, Button1 right after Edit1.
-    QWidget* order[] = {Edit1, Button1, Edit2, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10,
-                        Edit11, Edit12, Edit3, Button2, Button3, Button4, Button5, Button6,
-                        Button7, Button8, Button9};
+    QWidget* order[] = {Edit1,  Button1, Edit2,   Edit4,   Edit5,   Edit6,   Edit7,   Edit8,   Edit9,   Edit10, Edit11,
+                        Edit12, Edit3,   Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9};
     for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
     // Fixed size: the client area below the menu bar, no resizing.

@@ -67,6 +67,4 @@ public:
 
 }  // namespace
 
-QIcon GlobeIcon() {
-    return QIcon(new GlobeIconEngine);
-}
+QIcon GlobeIcon() { return QIcon(new GlobeIconEngine); }

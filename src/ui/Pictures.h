@@ -7,7 +7,7 @@
 // pixel; on scaled screens the globe is drawn from its scalable picture and
 // the splash comes from its picture at twice the size, so neither is a
 // small bitmap blown up.
-QPixmap GlobePicture(qreal devicePixelRatio);    // 32 x 32 window pixels
-QPixmap SplashPicture(qreal devicePixelRatio);   // 468 x 414 window pixels
+QPixmap GlobePicture(qreal devicePixelRatio);   // 32 x 32 window pixels
+QPixmap SplashPicture(qreal devicePixelRatio);  // 468 x 414 window pixels
 // The window icon: the globe at every size a desktop asks for.
 QIcon GlobeIcon();

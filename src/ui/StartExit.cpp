@@ -49,9 +49,8 @@ void TForm1::CloseDataFileAtExit() {
 }
 
 bool TForm1::FormClose() {
-    const int answer = Application.MessageBox(
-        QStringLiteral("¿ SEGURO QUE QUIERES SALIR DE MI HERMOSO PROGRAMA ?"),
-        QStringLiteral("NO TE VAYAS CHE !!"), MB_YESNO | MB_ICONWARNING);
+    const int answer = Application.MessageBox(QStringLiteral("¿ SEGURO QUE QUIERES SALIR DE MI HERMOSO PROGRAMA ?"),
+                                              QStringLiteral("NO TE VAYAS CHE !!"), MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) return false;
 
     if (exitFailed_) {
@@ -65,12 +64,10 @@ bool TForm1::FormClose() {
         CloseScratchFile();
         CloseDataFileAtExit();
     } catch (...) {
-        exitFailed_ = true;   // the error box follows; the window stays open
+        exitFailed_ = true;  // the error box follows; the window stays open
         throw;
     }
     return true;
 }
 
-void TForm1::Salir1Click() {
-    close();
-}
+void TForm1::Salir1Click() { close(); }

@@ -27,6 +27,7 @@ public:
         }
         return QObject::eventFilter(watched, event);
     }
+
 private:
     std::function<void()> onDoubleClick_;
 };
@@ -92,6 +93,5 @@ void TForm1::ConnectHandlers() {
     bind(Button7, &TForm1::Button7Click);
     bind(Button8, &TForm1::Button8Click);
     bind(Button9, &TForm1::Button9Click);
-    Image1->installEventFilter(
-        new DoubleClickFilter(Image1, Application.Guarded([this] { Image1DblClick(); })));
+    Image1->installEventFilter(new DoubleClickFilter(Image1, Application.Guarded([this] { Image1DblClick(); })));
 }

@@ -32,24 +32,24 @@ public:
 
     // Controls, in declaration order. Their names are the old program's; the
     // commands reach them through the intent-named members further down.
-    QMenuBar* MainMenu1 = nullptr;        // the menu bar: "&Archivo", "Acerca de..."
-    QMenu* Archivo1 = nullptr;            // "&Archivo"
-    QAction* Nuevo1 = nullptr;            // "&Nuevo": create a data file
-    QAction* Abrir1 = nullptr;            // "&Abrir": choose a data file
-    QAction* N1 = nullptr;                // the separator above "&Salir"
-    QAction* Salir1 = nullptr;            // "&Salir": the confirmed exit
-    TSpeedButton* SpeedButton3 = nullptr; // mode "Ingreso": add employees
-    TSpeedButton* SpeedButton4 = nullptr; // mode "Listado": browse the file
-    QFrame* Bevel1 = nullptr;             // the line under the menu bar
-    TSpeedButton* SpeedButton5 = nullptr; // mode "Buscar": find by name
-    TSpeedButton* SpeedButton6 = nullptr; // mode "Borrado": delete by name
-    TSpeedButton* SpeedButton7 = nullptr; // mode "Modificar": find, edit, save back
-    TSpeedButton* SpeedButton8 = nullptr; // mode "Impresión": the print buttons
-    QLineEdit* Edit1 = nullptr;           // row 1 of the panel: Nombre (and the name to look for)
-    QLabel* Label1 = nullptr;             // caption of row 1
-    QPushButton* Button1 = nullptr;       // the commit button of the mode that is down
-    QLineEdit* Edit2 = nullptr;           // rows 2 to 12 of the panel, in row order
-    QLineEdit* Edit4 = nullptr;           //   (the table of rows: data/PanelRows.h)
+    QMenuBar* MainMenu1 = nullptr;         // the menu bar: "&Archivo", "Acerca de..."
+    QMenu* Archivo1 = nullptr;             // "&Archivo"
+    QAction* Nuevo1 = nullptr;             // "&Nuevo": create a data file
+    QAction* Abrir1 = nullptr;             // "&Abrir": choose a data file
+    QAction* N1 = nullptr;                 // the separator above "&Salir"
+    QAction* Salir1 = nullptr;             // "&Salir": the confirmed exit
+    TSpeedButton* SpeedButton3 = nullptr;  // mode "Ingreso": add employees
+    TSpeedButton* SpeedButton4 = nullptr;  // mode "Listado": browse the file
+    QFrame* Bevel1 = nullptr;              // the line under the menu bar
+    TSpeedButton* SpeedButton5 = nullptr;  // mode "Buscar": find by name
+    TSpeedButton* SpeedButton6 = nullptr;  // mode "Borrado": delete by name
+    TSpeedButton* SpeedButton7 = nullptr;  // mode "Modificar": find, edit, save back
+    TSpeedButton* SpeedButton8 = nullptr;  // mode "Impresión": the print buttons
+    QLineEdit* Edit1 = nullptr;            // row 1 of the panel: Nombre (and the name to look for)
+    QLabel* Label1 = nullptr;              // caption of row 1
+    QPushButton* Button1 = nullptr;        // the commit button of the mode that is down
+    QLineEdit* Edit2 = nullptr;            // rows 2 to 12 of the panel, in row order
+    QLineEdit* Edit4 = nullptr;            //   (the table of rows: data/PanelRows.h)
     QLineEdit* Edit5 = nullptr;
     QLineEdit* Edit6 = nullptr;
     QLineEdit* Edit7 = nullptr;
@@ -58,7 +58,7 @@ public:
     QLineEdit* Edit10 = nullptr;
     QLineEdit* Edit11 = nullptr;
     QLineEdit* Edit12 = nullptr;
-    QLabel* Label2 = nullptr;             // captions of rows 2 to 12
+    QLabel* Label2 = nullptr;  // captions of rows 2 to 12
     QLabel* Label3 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label5 = nullptr;
@@ -69,32 +69,32 @@ public:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;            // the heading over the panel: "EMPLEADO", "EMPLEADO N º"
-    QLineEdit* Edit3 = nullptr;           // row 3 of the panel (declared here, as in the old window)
-    QPushButton* Button2 = nullptr;       // "<": the record before
-    QPushButton* Button3 = nullptr;       // ">": the record after
-    FileDialogSettings SaveDialog1;       // settings of the "&Nuevo" dialog
-    FileDialogSettings OpenDialog1;       // settings of the "&Abrir" dialog
-    QLabel* Label14 = nullptr;            // "TOTAL  REGISTROS :"
-    QLabel* Label15 = nullptr;            // the number of records, after Label14
-    QLabel* Label16 = nullptr;            // the number of the record shown, after Label13
-    QPushButton* Button4 = nullptr;       // back to the name step: "Nueva Búsqueda", "Nueva Modificación"
-    QPushButton* Button5 = nullptr;       // "<<": the first record
-    QPushButton* Button6 = nullptr;       // ">>": the last record
-    QPushButton* Button7 = nullptr;       // "Fuentes ...": the printing font
-    QPushButton* Button8 = nullptr;       // "Imprimir Empleado"
-    QPushButton* Button9 = nullptr;       // "Imprimir todos los Empleados"
-    QLabel* Image1 = nullptr;             // the globe: double click for the about box
-    QFrame* Bevel2 = nullptr;             // the band of the mode buttons
-    QFrame* Bevel3 = nullptr;             // the band under it
-    QAction* Acercade1 = nullptr;         // "Acerca de...": the about box
+    QLabel* Label13 = nullptr;       // the heading over the panel: "EMPLEADO", "EMPLEADO N º"
+    QLineEdit* Edit3 = nullptr;      // row 3 of the panel (declared here, as in the old window)
+    QPushButton* Button2 = nullptr;  // "<": the record before
+    QPushButton* Button3 = nullptr;  // ">": the record after
+    FileDialogSettings SaveDialog1;  // settings of the "&Nuevo" dialog
+    FileDialogSettings OpenDialog1;  // settings of the "&Abrir" dialog
+    QLabel* Label14 = nullptr;       // "TOTAL  REGISTROS :"
+    QLabel* Label15 = nullptr;       // the number of records, after Label14
+    QLabel* Label16 = nullptr;       // the number of the record shown, after Label13
+    QPushButton* Button4 = nullptr;  // back to the name step: "Nueva Búsqueda", "Nueva Modificación"
+    QPushButton* Button5 = nullptr;  // "<<": the first record
+    QPushButton* Button6 = nullptr;  // ">>": the last record
+    QPushButton* Button7 = nullptr;  // "Fuentes ...": the printing font
+    QPushButton* Button8 = nullptr;  // "Imprimir Empleado"
+    QPushButton* Button9 = nullptr;  // "Imprimir todos los Empleados"
+    QLabel* Image1 = nullptr;        // the globe: double click for the about box
+    QFrame* Bevel2 = nullptr;        // the band of the mode buttons
+    QFrame* Bevel3 = nullptr;        // the band under it
+    QAction* Acercade1 = nullptr;    // "Acerca de...": the about box
 
     // Handlers, in declaration order.
     void Salir1Click();
     void SpeedButton3Click();
     void Button1Click();
     void Nuevo1Click();
-    bool FormClose();          // true: the close goes ahead
+    bool FormClose();  // true: the close goes ahead
     void SpeedButton4Click();
     void Abrir1Click();
     void Button3Click();
@@ -158,7 +158,7 @@ public:
     // The program's shared state.
     ProgramState State;
     TApplication& Application;
-    TForm2* Form2 = nullptr;   // the splash, while the program has one
+    TForm2* Form2 = nullptr;  // the splash, while the program has one
 
 protected:
     void closeEvent(QCloseEvent* event) override;

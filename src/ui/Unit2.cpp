@@ -2,8 +2,7 @@
 #include <QLabel>
 #include "ui/Pictures.h"
 
-TForm2::TForm2(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Form2"));
     setFixedSize(450, 376);
     move(174, 163);

@@ -70,9 +70,9 @@ std::vector<std::string> CliFixture::Lines(const std::string& text) {
 }
 
 bool SameFields(const TEmpleado& a, const TEmpleado& b) {
-    const ShortString40 TEmpleado::*texts[] = {&TEmpleado::Nombre, &TEmpleado::Telefono, &TEmpleado::Domicilio,
-                                               &TEmpleado::FechaNacimiento, &TEmpleado::FechaIngreso,
-                                               &TEmpleado::Cedula, &TEmpleado::Cargo};
+    const ShortString40 TEmpleado::*texts[] = {
+        &TEmpleado::Nombre,       &TEmpleado::Telefono, &TEmpleado::Domicilio, &TEmpleado::FechaNacimiento,
+        &TEmpleado::FechaIngreso, &TEmpleado::Cedula,   &TEmpleado::Cargo};
     for (auto field : texts)
         if ((a.*field).Text() != (b.*field).Text()) return false;
     const Real48 TEmpleado::*numbers[] = {&TEmpleado::HorasComunes, &TEmpleado::HorasExtras,

@@ -70,7 +70,9 @@ TEST_F(CsvTest, QuotesOnlyWhatNeedsItAndReadsEveryCellBack) {
 TEST_F(CsvTest, ReadsWhatSpreadsheetsAndEditorsWrite) {
     // A byte order mark, LF and CR LF line ends, empty lines, no end at the
     // end, an empty last cell, a quote inside an unquoted cell.
-    const auto rows = ReadAll("\xEF\xBB\xBF" "a,b\n\r\n\nc,\"d\"\r\ne,\n5 \"pulgadas\",x");
+    const auto rows = ReadAll(
+        "\xEF\xBB\xBF"
+        "a,b\n\r\n\nc,\"d\"\r\ne,\n5 \"pulgadas\",x");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"c", "d"}));

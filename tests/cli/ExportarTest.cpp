@@ -30,8 +30,8 @@ const char Header[] =
     "Adelantos pedidos,Precio H. Común,Precio H. Extra,Sueldo Bruto,\"I.R.P. (3,25%)\",DISSE (3%),B.P.S. (13%),"
     "Sueldo Líquido";
 
-TEmpleado PayCase(const std::string& name, Extended hours, Extended price, Extended extraHours,
-                  Extended extraPrice, Extended advances) {
+TEmpleado PayCase(const std::string& name, Extended hours, Extended price, Extended extraHours, Extended extraPrice,
+                  Extended advances) {
     TEmpleado e;
     e.Nombre.Store(name);
     Narrow(hours, e.HorasComunes);
@@ -43,13 +43,17 @@ TEmpleado PayCase(const std::string& name, Extended hours, Extended price, Exten
 }
 
 TEST_F(ExportarTest, OneRowPerRecordWithThePanelsColumnsAndTheSheetsFigures) {
-    TEmpleado first = PayCase("Mar\xED" "a Pe\xF1" "a", 160, 50, 10, 75, 1000);   // Windows-1252
+    TEmpleado first = PayCase(
+        "Mar\xED"
+        "a Pe\xF1"
+        "a",
+        160, 50, 10, 75, 1000);  // Windows-1252
     first.Domicilio.Store("Rivera 1234, apto. 5");
     first.Telefono.Store("099 123 456");
     first.Cargo.Store("Jefa de \"Ventas\"");
     first.Cedula.Store("1.234.567-8");
     first.FechaNacimiento.Store("3/4/1980");
-    first.FechaIngreso.Store("\x80 1/2/2020");   // the euro sign
+    first.FechaIngreso.Store("\x80 1/2/2020");  // the euro sign
     const TEmpleado second = PayCase("Juan", 1, 100.10L, 0, 0, 0);
     const TEmpleado third = PayCase("Ana", 0, 12.5L, 2.5L, 0, 1000);
     const std::string data = WriteData("datos.orv", {first, second, third});
@@ -98,18 +102,22 @@ TEST_F(ExportarTest, APayTheSheetCannotComputeLeavesItsCellsEmptyAndTheExportGoe
 
 TEST_F(ExportarTest, FileFailuresGiveTheProgramsOwnMessages) {
     const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
-    std::string partial = ReadBytes(data) + std::string(100, 'x');   // an incomplete last record
+    std::string partial = ReadBytes(data) + std::string(100, 'x');  // an incomplete last record
     WriteBytes(Path("cortado.orv"), partial);
 
     const struct {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"exportar", Path("no-existe.orv"), Path("a.csv")}, "empleados: " + Path("no-existe.orv") + ": File not found.\n"},
-        {{"exportar", Path("no/existe.orv"), Path("a.csv")}, "empleados: " + Path("no/existe.orv") + ": Invalid filename.\n"},
+        {{"exportar", Path("no-existe.orv"), Path("a.csv")},
+         "empleados: " + Path("no-existe.orv") + ": File not found.\n"},
+        {{"exportar", Path("no/existe.orv"), Path("a.csv")},
+         "empleados: " + Path("no/existe.orv") + ": Invalid filename.\n"},
         {{"exportar", data, Path("falta/a.csv")}, "empleados: " + Path("falta/a.csv") + ": Invalid filename.\n"},
-        {{"exportar", data, dir_.path().toStdString()}, "empleados: " + dir_.path().toStdString() + ": File access denied.\n"},
-        {{"exportar", Path("cortado.orv"), Path("a.csv")}, "empleados: " + Path("cortado.orv") + ": Read beyond end of file.\n"},
+        {{"exportar", data, dir_.path().toStdString()},
+         "empleados: " + dir_.path().toStdString() + ": File access denied.\n"},
+        {{"exportar", Path("cortado.orv"), Path("a.csv")},
+         "empleados: " + Path("cortado.orv") + ": Read beyond end of file.\n"},
     };
     for (const auto& c : cases) {
         const Run run = Command(c.args);
@@ -141,7 +149,7 @@ TEST_F(ExportarTest, NeverWritesOverADataFile) {
     const std::string dataBytes = ReadBytes(data);
     const std::string otherBytes = ReadBytes(other);
     ASSERT_EQ(::link(data.c_str(), Path("enlace.orv").c_str()), 0);
-    TRecordFile window;   // another data file, open in the window
+    TRecordFile window;  // another data file, open in the window
     window.Bind(other);
     window.Reopen();
 
@@ -153,7 +161,8 @@ TEST_F(ExportarTest, NeverWritesOverADataFile) {
         {{"exportar", data, Path("enlace.orv")},
          Path("enlace.orv") + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
         {{"exportar", data, other}, other + ": I/O error 32."},
-        {{"imprimir", data, "--pdf", data}, data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
+        {{"imprimir", data, "--pdf", data},
+         data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
         {{"imprimir", data, "--pdf", other}, other + ": I/O error 32."},
     };
     for (const auto& c : cases) {
@@ -167,7 +176,7 @@ TEST_F(ExportarTest, NeverWritesOverADataFile) {
 
 TEST_F(ExportarTest, AFullDiskFailsTheExportAndRemovesTheHalfWrittenFile) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 20000; ++i) records.push_back(Employee(i));   // several megabytes of rows
+    for (int i = 0; i < 20000; ++i) records.push_back(Employee(i));  // several megabytes of rows
     const std::string data = WriteData("datos.orv", records);
     // Count the calls of a clean export, then make each write fail in turn.
     FailingFileSystem fs;

@@ -73,14 +73,16 @@ TEST_F(ImportarTest, AddsAtTheEndTakingTextsAndNumbersAsThePanelDoes) {
     EXPECT_EQ(after.substr(0, before.size()), before);
     const auto records = ReadData(data);
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[2].Nombre.Text(), "Jos\xE9 N\xFA\xF1" "ez");
+    EXPECT_EQ(records[2].Nombre.Text(),
+              "Jos\xE9 N\xFA\xF1"
+              "ez");
     EXPECT_EQ(records[2].Domicilio.Text(), "Rivera 1, apto 2");
     EXPECT_EQ(records[2].FechaIngreso.Text(), "3/4/2020");
     EXPECT_EQ(Widen(records[2].HorasComunes), 160);
-    EXPECT_EQ(Widen(records[2].AdelantosPedidos), 0);   // empty, as an empty edit
+    EXPECT_EQ(Widen(records[2].AdelantosPedidos), 0);  // empty, as an empty edit
     EXPECT_EQ(Widen(records[2].PrecioHoraComun), 12.5L);
     EXPECT_EQ(Widen(records[2].PrecioHoraExtra), 100);
-    EXPECT_EQ(records[3].Nombre.Text(), "  blancos  ");   // texts keep their blanks
+    EXPECT_EQ(records[3].Nombre.Text(), "  blancos  ");  // texts keep their blanks
     EXPECT_EQ(Widen(records[3].HorasComunes), -5);
     EXPECT_EQ(Widen(records[3].HorasExtras), 0.5L);
 }
@@ -104,7 +106,7 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
     const std::string good = "Ana,,,,,,,1,2,3,4,5\r\n";
     const struct {
         std::string csv;
-        std::vector<std::string> problems;   // FILE: is put in front
+        std::vector<std::string> problems;  // FILE: is put in front
     } cases[] = {
         {HeaderRow() + good + "Luis,,,,,,,12\xC2\xA0,0,0,0,0\r\n" + "Rosa,,,,,,,0,0,0,12,5,0\r\n",
          {":3:8: «Horas Comunes» no es un número válido: «12\xC2\xA0»",
@@ -113,21 +115,24 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
         {HeaderRow() + "Ana,,,,,,,0,3.75 x,0,0,0\r\n", {":2:9: «Horas Extras» no es un número válido: «3.75 x»"}},
         {HeaderRow() + "Ana,,,,,,,0,0,1e39,0,0\r\n",
          {":2:10: «Adelantos pedidos» es demasiado grande para guardarse: «1e39» (Floating point overflow)"}},
-        {HeaderRow() + std::string(41, 'a') + ",,,,,,,0,0,0,0,0\r\n" + "Ana,,,," + std::string(40, 'c') + "ñ,,,0,0,0,0,0\r\n",
+        {HeaderRow() + std::string(41, 'a') + ",,,,,,,0,0,0,0,0\r\n" + "Ana,,,," + std::string(40, 'c') +
+             "ñ,,,0,0,0,0,0\r\n",
          {":2:1: «Nombre» tiene 41 caracteres; caben 40", ":3:5: «Cédula» tiene 41 caracteres; caben 40"}},
         {HeaderRow() + "Ana,,中文,,,,,0,0,0,0,0\r\n",
          {":2:3: «Teléfono»: el carácter «中» (U+4E2D) no existe en Windows-1252"}},
         {HeaderRow() + "Ana\xFF,,,,,,,0,0,0,0,0\r\n", {":2:1: «Nombre»: el texto no es UTF-8 válido"}},
         {HeaderRow() + "Ana,,,,,,,0,0,0,0\r\n", {":2:12: la fila tiene 11 columnas; se esperaban 12"}},
         {"Name,Domicilio,Teléfono,Cargo,Cédula,Fecha Nacimiento,Fecha Ingreso,Horas Comunes,Horas Extras,"
-         "Adelantos pedidos,Precio H. Común,Precio H. Extra\r\n" + good,
+         "Adelantos pedidos,Precio H. Común,Precio H. Extra\r\n" +
+             good,
          {":1:1: la cabecera no es la de empleados: se esperaba «Nombre», no «Name»"}},
         {"Nombre,Domicilio\r\nAna,x\r\n",
          {":1:3: la cabecera tiene 2 columnas; se esperaban 12 (o 17, con las del sueldo)",
           ":2:3: la fila tiene 2 columnas; se esperaban 12"}},
         {"", {":1:1: falta la cabecera: el archivo está vacío"}},
         // A quoted line break moves the later lines on.
-        {HeaderRow() + "\"Ana\nMaría\",,,,,,,0,0,0,0,0\r\n" + "Eva,,,,,,,x,0,0,0,0\r\n" + "\"sin cerrar,,,,,,,0,0,0,0,0\r\n",
+        {HeaderRow() + "\"Ana\nMaría\",,,,,,,0,0,0,0,0\r\n" + "Eva,,,,,,,x,0,0,0,0\r\n" +
+             "\"sin cerrar,,,,,,,0,0,0,0,0\r\n",
          {":4:8: «Horas Comunes» no es un número válido: «x»", ":5:1: comillas sin cerrar"}},
     };
     const std::string data = WriteData("datos.orv", {Employee(0), Employee(1), Employee(2)});
@@ -139,8 +144,8 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
         std::string expected;
         for (const std::string& p : c.problems) expected += Path("entrada.csv") + p + "\n";
         expected += "empleados: " + Path("entrada.csv") + ": " + std::to_string(c.problems.size()) +
-                    (c.problems.size() == 1 ? " problema" : " problemas") + "; no se agregó ningún empleado a " +
-                    data + "\n";
+                    (c.problems.size() == 1 ? " problema" : " problemas") + "; no se agregó ningún empleado a " + data +
+                    "\n";
         EXPECT_EQ(run.err, expected);
         EXPECT_EQ(ReadBytes(data), before) << c.csv;
     }
@@ -190,7 +195,7 @@ void SettleByOpening(const std::string& path) {
 // adds every row, or reports the failure and leaves the file as it was.
 TEST_F(ImportarTest, AFailureAtAnyStepAddsEveryRowOrNone) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 3000; ++i) records.push_back(Employee(i));   // more than one write buffer
+    for (int i = 0; i < 3000; ++i) records.push_back(Employee(i));  // more than one write buffer
     const std::string source = WriteData("fuente.orv", records);
     ASSERT_EQ(Command({"exportar", source, Path("planilla.csv")}).status, 0);
     const std::string start = WriteData("datos.orv", {Employee(7)});
@@ -235,10 +240,10 @@ TEST_F(ImportarTest, ASpreadsheetThatChangesBetweenTheCheckAndTheAppendAddsNothi
     const struct {
         std::string secondReading;
     } cases[] = {
-        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n"},                                   // a row fewer
-        {HeaderRow() + rows + "Eva,,,,,,,1,2,3,4,5\r\n"},                            // a row more
-        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,x,2,3,4,5\r\n"},          // a bad row
-        {""},                                                                        // a pipe read twice
+        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n"},                          // a row fewer
+        {HeaderRow() + rows + "Eva,,,,,,,1,2,3,4,5\r\n"},                   // a row more
+        {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,x,2,3,4,5\r\n"},  // a bad row
+        {""},                                                               // a pipe read twice
     };
     for (const auto& c : cases) {
         const std::string data = WriteData("datos.orv", {Employee(0)});
@@ -252,6 +257,7 @@ TEST_F(ImportarTest, ASpreadsheetThatChangesBetweenTheCheckAndTheAppendAddsNothi
                 if (path == path_ && ++opens_ == 2) WriteBytes(path_, bytes_);
                 return FileSystem::Open(path, flags, mode);
             }
+
         private:
             std::string path_, bytes_;
             int opens_ = 0;
@@ -261,8 +267,9 @@ TEST_F(ImportarTest, ASpreadsheetThatChangesBetweenTheCheckAndTheAppendAddsNothi
         const Run run = Command({"importar", data, csv});
 
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "empleados: " + csv + ": no se leyó igual las dos veces (¿cambió mientras se importaba?); "
-                                                 "no se agregó ningún empleado.\n");
+        EXPECT_EQ(run.err, "empleados: " + csv +
+                               ": no se leyó igual las dos veces (¿cambió mientras se importaba?); "
+                               "no se agregó ningún empleado.\n");
         EXPECT_EQ(ReadBytes(data), before);
     }
 }

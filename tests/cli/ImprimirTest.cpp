@@ -34,7 +34,7 @@ protected:
         dialogs.messageBoxAnswers = {IDOK, IDOK};
         dialogs.printAnswers.push_back(pdf);
         application.Guard([this] { form->Button9Click(); });
-        form->State.Archivo.Close();   // the window keeps it open, and locked
+        form->State.Archivo.Close();  // the window keeps it open, and locked
     }
 
     struct Run {
@@ -51,13 +51,16 @@ protected:
 TEST_F(ImprimirTest, ThePdfIsTheWindowsPrintAllPageForPage) {
     std::vector<TEmpleado> records;
     for (int i = 0; i < 120; ++i) records.push_back(Employee(i));
-    records[3].Nombre.Store("Mar\xED" "a Pe\xF1" "a");
+    records[3].Nombre.Store(
+        "Mar\xED"
+        "a Pe\xF1"
+        "a");
     const QString data = WriteDataFile("datos.orv", records);
     const struct {
         std::optional<FontChoice> font;
         std::vector<std::string> options;
     } cases[] = {
-        {std::nullopt, {}},   // the window's default printing font
+        {std::nullopt, {}},  // the window's default printing font
         {FontChoice{QFont(QStringLiteral("Liberation Mono"), 11), QColor(Qt::black)},
          {"--fuente", "Liberation Mono", "--tamaño", "11"}},
     };

@@ -57,11 +57,23 @@ TEST(ShortestNumberTest, WritesWhatThePanelWouldRoundAwayAndNothingMore) {
         Extended value;
         const char* text;
     } cases[] = {
-        {0, "0"},          {160, "160"},       {12.5L, "12.5"},   {-2.5L, "-2.5"},     {0.1L, "0.1"},
-        {100.10L, "100.1"}, {1000000, "1000000"}, {0.0025L, "0.0025"}, {1e20L, "100000000000000000000"},
-        {1e25L, "1e+25"},  {12345678.9L, "12345678.9"}, {-0.4L, "-0.4"}, {1.5e-9L, "1.5e-09"},
-        {1.0L / 3, "0.3333333333335"}, {1099511627775.0L, "1099511627775"}, {1099511627776.0L, "1099511627776"},
-        {35184372088832.0L, "35184372088830"},   // 2^45: 35184372088800 is the six-byte real below it
+        {0, "0"},
+        {160, "160"},
+        {12.5L, "12.5"},
+        {-2.5L, "-2.5"},
+        {0.1L, "0.1"},
+        {100.10L, "100.1"},
+        {1000000, "1000000"},
+        {0.0025L, "0.0025"},
+        {1e20L, "100000000000000000000"},
+        {1e25L, "1e+25"},
+        {12345678.9L, "12345678.9"},
+        {-0.4L, "-0.4"},
+        {1.5e-9L, "1.5e-09"},
+        {1.0L / 3, "0.3333333333335"},
+        {1099511627775.0L, "1099511627775"},
+        {1099511627776.0L, "1099511627776"},
+        {35184372088832.0L, "35184372088830"},  // 2^45: 35184372088800 is the six-byte real below it
     };
     for (const auto& c : cases) {
         const Real48 stored = Stored(c.value);
@@ -76,7 +88,7 @@ TEST(ShortestNumberTest, AnySixByteRealReadsBackAndNoFewerDigitsWould) {
         Real48 r;
         const std::uint64_t bits = random();
         std::memcpy(r.Bytes, &bits, 6);
-        if (r.Bytes[0] == 0) r.Bytes[0] = 1;   // zero has one form only
+        if (r.Bytes[0] == 0) r.Bytes[0] = 1;  // zero has one form only
         // Keep exponents where people's numbers live now and then, the whole range otherwise.
         if (n % 3 == 1) r.Bytes[0] = static_cast<std::uint8_t>(100 + random() % 60);
         // Amounts in halves, quarters ... sixteenths: prices as people type them.
@@ -107,9 +119,17 @@ TEST(MoneyTest, TheSheetsAmountsToTheCent) {
         Extended value;
         const char* text;
     } cases[] = {
-        {8750, "8750.00"},       {284.375L, "284.38"},      {6065.625L, "6065.63"}, {-1000, "-1000.00"},
-        {0, "0.00"},             {-1e-20L, "-0.00"},        {0.125L, "0.13"},       {0.005L, "0.01"},
-        {0.004999L, "0.00"},     {99.995L, "100.00"},        {1e17L, "100000000000000000.00"},
+        {8750, "8750.00"},
+        {284.375L, "284.38"},
+        {6065.625L, "6065.63"},
+        {-1000, "-1000.00"},
+        {0, "0.00"},
+        {-1e-20L, "-0.00"},
+        {0.125L, "0.13"},
+        {0.005L, "0.01"},
+        {0.004999L, "0.00"},
+        {99.995L, "100.00"},
+        {1e17L, "100000000000000000.00"},
         {Widen(Stored(100.10L)) * 0.13L, "13.01"},
     };
     for (const auto& c : cases) EXPECT_EQ(Money(c.value), c.text) << static_cast<double>(c.value);

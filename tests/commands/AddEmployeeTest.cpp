@@ -14,9 +14,7 @@ protected:
         OpenWith({});
         Press(form->SpeedButton3);
     }
-    static bool SameBytes(const TEmpleado& a, const TEmpleado& b) {
-        return std::memcmp(&a, &b, sizeof a) == 0;
-    }
+    static bool SameBytes(const TEmpleado& a, const TEmpleado& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
 
 TEST_F(AddEmployeeTest, AllFieldsEmptyIsRefusedWithANotice) {
@@ -27,7 +25,10 @@ TEST_F(AddEmployeeTest, AllFieldsEmptyIsRefusedWithANotice) {
 }
 
 TEST_F(AddEmployeeTest, AnyOneFieldIsEnoughAndABlankCounts) {
-    struct Case { int row; QString text; };
+    struct Case {
+        int row;
+        QString text;
+    };
     const Case cases[] = {{9, "5"}, {7, " "}, {1, "Ana"}, {12, "0"}};
     for (const Case& c : cases) {
         Type(c.row, c.text);
@@ -102,7 +103,10 @@ TEST_F(AddEmployeeTest, TheSameNameTwiceGivesTwoRecordsAndTheLaterIsTheOneFound)
 }
 
 TEST_F(AddEmployeeTest, NumbersWithBlanksAroundAreStoredAsTyped) {
-    struct Case { QString text; Extended stored; };
+    struct Case {
+        QString text;
+        Extended stored;
+    };
     const Case cases[] = {{"3.75 ", 3.75L}, {"-5 ", -5}, {" 40 ", 40}, {"", 0}, {".5", 0.5L}, {"  ", 0}};
     for (const Case& c : cases) {
         Type(1, "Ana");
@@ -116,7 +120,11 @@ TEST_F(AddEmployeeTest, NumbersWithBlanksAroundAreStoredAsTyped) {
 TEST_F(AddEmployeeTest, ATextThatIsNoNumberIsRefusedAndNothingIsStored) {
     form->show();
     const QByteArray before = Bytes(dataPath);
-    struct Case { int row; QString text; QString notice; };
+    struct Case {
+        int row;
+        QString text;
+        QString notice;
+    };
     const Case cases[] = {
         {11, "12,5", "«Precio H. Común» no es un número válido"},
         {8, "abc", "«Horas Comunes» no es un número válido"},
@@ -128,7 +136,7 @@ TEST_F(AddEmployeeTest, ATextThatIsNoNumberIsRefusedAndNothingIsStored) {
     for (const Case& c : cases) {
         for (int row = 1; row <= 12; ++row) Type(row, row == 1 ? "Luis" : "");
         Type(c.row, c.text);
-        if (c.row < 12) Type(12, "x");   // a later bad field is not the one reported
+        if (c.row < 12) Type(12, "x");  // a later bad field is not the one reported
         dialogs.calls.clear();
         Commit();
         EXPECT_EQ(Notices(), std::vector<QString>{c.notice}) << c.text.toStdString();

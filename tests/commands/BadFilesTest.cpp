@@ -59,8 +59,8 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 constexpr ShortString40 TEmpleado::*TextFields[] = {
-    &TEmpleado::Nombre, &TEmpleado::Telefono, &TEmpleado::Domicilio, &TEmpleado::FechaNacimiento,
-    &TEmpleado::FechaIngreso, &TEmpleado::Cedula, &TEmpleado::Cargo};
+    &TEmpleado::Nombre,       &TEmpleado::Telefono, &TEmpleado::Domicilio, &TEmpleado::FechaNacimiento,
+    &TEmpleado::FechaIngreso, &TEmpleado::Cedula,   &TEmpleado::Cargo};
 constexpr Real48 TEmpleado::*NumberFields[] = {&TEmpleado::HorasComunes, &TEmpleado::HorasExtras,
                                                &TEmpleado::AdelantosPedidos, &TEmpleado::PrecioHoraComun,
                                                &TEmpleado::PrecioHoraExtra};
@@ -69,8 +69,7 @@ constexpr Real48 TEmpleado::*NumberFields[] = {&TEmpleado::HorasComunes, &TEmple
 // and every number's six bytes.
 void ExpectSameFields(const TEmpleado& now, const TEmpleado& before, const std::string& what) {
     for (auto field : TextFields) EXPECT_EQ((now.*field).Text(), (before.*field).Text()) << what;
-    for (auto field : NumberFields)
-        EXPECT_EQ(0, std::memcmp((now.*field).Bytes, (before.*field).Bytes, 6)) << what;
+    for (auto field : NumberFields) EXPECT_EQ(0, std::memcmp((now.*field).Bytes, (before.*field).Bytes, 6)) << what;
 }
 
 class BadFilesTest : public CommandsFixture {
@@ -158,12 +157,17 @@ protected:
     bool Printed(const QString& line) const { return printLog.Printed(line); }
 
     using Command = void (BadFilesTest::*)(const QString&);
-    struct NamedCommand { const char* name; Command run; };
-    static constexpr NamedCommand EveryCommand[] = {
-        {"Listado", &BadFilesTest::Walk},        {"Buscar", &BadFilesTest::Find},
-        {"Borrado", &BadFilesTest::Delete},      {"Modificar", &BadFilesTest::Modify},
-        {"Imprimir Empleado", &BadFilesTest::PrintOne}, {"Imprimir todos", &BadFilesTest::PrintAll},
-        {"Ingreso", &BadFilesTest::Add}};
+    struct NamedCommand {
+        const char* name;
+        Command run;
+    };
+    static constexpr NamedCommand EveryCommand[] = {{"Listado", &BadFilesTest::Walk},
+                                                    {"Buscar", &BadFilesTest::Find},
+                                                    {"Borrado", &BadFilesTest::Delete},
+                                                    {"Modificar", &BadFilesTest::Modify},
+                                                    {"Imprimir Empleado", &BadFilesTest::PrintOne},
+                                                    {"Imprimir todos", &BadFilesTest::PrintAll},
+                                                    {"Ingreso", &BadFilesTest::Add}};
 
     // Runs every command on `path` from a fresh program; each must end in the
     // error box with `error` (and no other box) and leave `path` as it was.
@@ -190,16 +194,14 @@ protected:
 struct MalformedCase {
     const char* name;
     QByteArray bytes;
-    std::string lookedFor;      // Windows-1252 bytes of the name the scans look for
-    QString scanError;          // find, delete, modify and print-one ("" for none)
-    QString walkError;          // Listado and ">" to the end
+    std::string lookedFor;  // Windows-1252 bytes of the name the scans look for
+    QString scanError;      // find, delete, modify and print-one ("" for none)
+    QString walkError;      // Listado and ">" to the end
     QString printAllError;
-    QString printOneError;      // when the scan finds the name
+    QString printOneError;  // when the scan finds the name
 };
 
-QByteArray PartialLastRecord() {
-    return Concat({Employee("Ana"), Employee("Luis")}) + QByteArray(100, 'x');
-}
+QByteArray PartialLastRecord() { return Concat({Employee("Ana"), Employee("Luis")}) + QByteArray(100, 'x'); }
 
 // Three records whose texts carry length bytes of 41, 200 and 255 over 40
 // characters each.
@@ -272,8 +274,10 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
         RestartWith(before);
         Delete(name);
         EXPECT_EQ(OnlyError(), c.scanError);
-        if (found) EXPECT_EQ(Bytes(dataPath), QByteArray(before).remove(match * RecordSize, RecordSize)) << "Borrado";
-        else EXPECT_EQ(Bytes(dataPath), before) << "Borrado";
+        if (found)
+            EXPECT_EQ(Bytes(dataPath), QByteArray(before).remove(match * RecordSize, RecordSize)) << "Borrado";
+        else
+            EXPECT_EQ(Bytes(dataPath), before) << "Borrado";
 
         RestartWith(before);
         Modify(name);
@@ -282,8 +286,10 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
         if (found) {
             ASSERT_EQ(modified.size(), before.size());
             for (qsizetype i = 0; i < count; ++i) {
-                if (i == match) ExpectSameFields(RecordAt(modified, i), RecordAt(before, i), "Modificar");
-                else EXPECT_EQ(modified.mid(i * RecordSize, RecordSize), before.mid(i * RecordSize, RecordSize));
+                if (i == match)
+                    ExpectSameFields(RecordAt(modified, i), RecordAt(before, i), "Modificar");
+                else
+                    EXPECT_EQ(modified.mid(i * RecordSize, RecordSize), before.mid(i * RecordSize, RecordSize));
             }
         } else {
             EXPECT_EQ(modified, before) << "Modificar";
@@ -300,8 +306,10 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
         RestartWith(before);
         PrintAll(name);
         EXPECT_EQ(OnlyError(), c.printAllError);
-        if (count == 0) EXPECT_EQ(Notices(), std::vector<QString>{"El Archivo esta vacío, no hay nada que Imprimir"});
-        else EXPECT_EQ(printLog.documents, 1);
+        if (count == 0)
+            EXPECT_EQ(Notices(), std::vector<QString>{"El Archivo esta vacío, no hay nada que Imprimir"});
+        else
+            EXPECT_EQ(printLog.documents, 1);
         EXPECT_EQ(printLog.documentsEnded, printLog.documents);
         EXPECT_EQ(Bytes(dataPath), before) << "Imprimir todos";
 
@@ -339,7 +347,8 @@ long double ValueOf(const Real48& number) {
     if (number.Bytes[0] == 0) return 0;
     unsigned long long fraction = number.Bytes[5] & 0x7F;
     for (int b = 4; b >= 1; --b) fraction = (fraction << 8) | number.Bytes[b];
-    const long double magnitude = std::ldexp(static_cast<long double>((1ULL << 39) | fraction), number.Bytes[0] - 129 - 39);
+    const long double magnitude =
+        std::ldexp(static_cast<long double>((1ULL << 39) | fraction), number.Bytes[0] - 129 - 39);
     return (number.Bytes[5] & 0x80) ? -magnitude : magnitude;
 }
 
@@ -459,12 +468,13 @@ TEST_F(BadFilesTest, AFolderChosenAsTheDataFileIsRefusedByEveryCommand) {
 class AsOrdinaryUser {
 public:
     AsOrdinaryUser() {
-        if (geteuid() == 0) changed_ = seteuid(65534) == 0;   // nobody
+        if (geteuid() == 0) changed_ = seteuid(65534) == 0;  // nobody
     }
     ~AsOrdinaryUser() {
         if (changed_) EXPECT_EQ(seteuid(0), 0);
     }
     bool Usable() const { return geteuid() != 0; }
+
 private:
     bool changed_ = false;
 };
@@ -489,7 +499,7 @@ TEST_F(BadFilesTest, AFileTheUserMayNotReadOrWriteIsRefusedAndLeftAlone) {
 TEST_F(BadFilesTest, ADataFileDeletedOrReplacedWhileTheProgramRunsIsReportedOrUsedAfresh) {
     const QByteArray first = Concat({Employee("Ana"), Employee("Luis")});
     RestartWith(first);
-    Press(form->SpeedButton4);                 // Listado leaves the file open
+    Press(form->SpeedButton4);  // Listado leaves the file open
     ASSERT_TRUE(ErrorBoxes().empty());
     ASSERT_TRUE(QFile::remove(dataPath));
 
@@ -568,16 +578,16 @@ TEST_F(BadFilesTest, AFileOfMoreThan2GiBIsUsedUpToTheProgramsLastPositionAndNeve
     RestartOn(path);
     Press(form->SpeedButton4);
     EXPECT_EQ(form->Label15->text(), QString::number(records));
-    Click(form->Button5);                       // "<<"
+    Click(form->Button5);  // "<<"
     EXPECT_EQ(form->Edit1->text(), "Ana");
-    Click(form->Button3);                       // ">"
+    Click(form->Button3);  // ">"
     EXPECT_EQ(form->Label16->text(), "2");
     EXPECT_TRUE(ErrorBoxes().empty());
-    Click(form->Button6);                       // ">>": past the last position
+    Click(form->Button6);  // ">>": past the last position
     EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
 
     RestartOn(path);
-    Find(QStringLiteral("Ana"));                // the scan reaches the last position
+    Find(QStringLiteral("Ana"));  // the scan reaches the last position
     EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
     EXPECT_EQ(form->Edit1->text(), "Ana");
 

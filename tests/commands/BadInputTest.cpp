@@ -81,7 +81,11 @@ TEST_F(BadInputTest, EveryWindows1252ByteInANameIsStoredFoundShownAndPrintedByte
 }
 
 TEST_F(BadInputTest, PastedCharactersWindows1252CannotHoldAreLeftOut) {
-    struct Case { int row; QString pasted; std::string stored; };
+    struct Case {
+        int row;
+        QString pasted;
+        std::string stored;
+    };
     const Case cases[] = {
         {1, QStringLiteral("Ana \U0001F600 \u03A9mega \u4E2D\u20AC\u2014"), "Ana  mega \x80\x97"},
         {4, QStringLiteral("\u0416\u0438\u0432\u043E"), ""},
@@ -90,7 +94,7 @@ TEST_F(BadInputTest, PastedCharactersWindows1252CannotHoldAreLeftOut) {
     OpenWith({});
     for (const Case& c : cases) {
         Start(form->SpeedButton3);
-        Type(8, "1");                       // so that an empty text still adds
+        Type(8, "1");  // so that an empty text still adds
         Paste(c.row, c.pasted);
         EXPECT_EQ(ToWindows1252(Edit(c.row)->text()), c.stored);
         Commit();
@@ -155,7 +159,7 @@ enum class Outcome { Stored, Notice, OverflowBox };
 struct NumberCase {
     QString typed;
     Outcome outcome;
-    long double value;     // when stored
+    long double value;  // when stored
 };
 
 const NumberCase NumberCases[] = {
@@ -220,31 +224,32 @@ TEST_F(BadInputTest, NumberTextsAreStoredExactlyOrRefusedWithTheProgramsOwnMessa
 
             const auto records = ReadDataFile(dataPath);
             switch (c.outcome) {
-            case Outcome::Notice:
-                EXPECT_EQ(Notices(), std::vector<QString>{QStringLiteral("«%1» no es un número válido")
-                                                              .arg(TForm1::FieldCaptions()[row - 1])});
-                EXPECT_TRUE(ErrorBoxes().empty());
-                EXPECT_EQ(Bytes(dataPath), before);
-                EXPECT_EQ(Edit(row)->text(), c.typed) << "the text stays to be corrected";
-                break;
-            case Outcome::OverflowBox:
-                EXPECT_EQ(ErrorBoxes(), std::vector<QString>{Overflow});
-                EXPECT_TRUE(Notices().empty());
-                EXPECT_EQ(Bytes(dataPath), before);
-                break;
-            case Outcome::Stored: {
-                EXPECT_TRUE(dialogs.Messages().empty());
-                ASSERT_EQ(records.size(), modify ? before.size() / RecordSize : before.size() / RecordSize + 1);
-                const Real48& stored = modify ? records[0].PrecioHoraComun : records.back().HorasComunes;
-                const long double value = Widen(stored);
-                EXPECT_LE(std::fabs(value - c.value), std::fabs(c.value) * 1e-11L) << value;
-                if (c.value == 0) {
-                    const std::uint8_t zero[6] = {};
-                    EXPECT_EQ(std::memcmp(stored.Bytes, zero, 6), 0) << "zero has no sign in the file";
+                case Outcome::Notice:
+                    EXPECT_EQ(Notices(),
+                              std::vector<QString>{
+                                  QStringLiteral("«%1» no es un número válido").arg(TForm1::FieldCaptions()[row - 1])});
+                    EXPECT_TRUE(ErrorBoxes().empty());
+                    EXPECT_EQ(Bytes(dataPath), before);
+                    EXPECT_EQ(Edit(row)->text(), c.typed) << "the text stays to be corrected";
+                    break;
+                case Outcome::OverflowBox:
+                    EXPECT_EQ(ErrorBoxes(), std::vector<QString>{Overflow});
+                    EXPECT_TRUE(Notices().empty());
+                    EXPECT_EQ(Bytes(dataPath), before);
+                    break;
+                case Outcome::Stored: {
+                    EXPECT_TRUE(dialogs.Messages().empty());
+                    ASSERT_EQ(records.size(), modify ? before.size() / RecordSize : before.size() / RecordSize + 1);
+                    const Real48& stored = modify ? records[0].PrecioHoraComun : records.back().HorasComunes;
+                    const long double value = Widen(stored);
+                    EXPECT_LE(std::fabs(value - c.value), std::fabs(c.value) * 1e-11L) << value;
+                    if (c.value == 0) {
+                        const std::uint8_t zero[6] = {};
+                        EXPECT_EQ(std::memcmp(stored.Bytes, zero, 6), 0) << "zero has no sign in the file";
+                    }
+                    if (modify) EXPECT_EQ(records[0].Nombre.Text(), "Fijo");
+                    break;
                 }
-                if (modify) EXPECT_EQ(records[0].Nombre.Text(), "Fijo");
-                break;
-            }
             }
         }
     }

@@ -10,13 +10,13 @@
 namespace {
 
 struct Case {
-    int records;            // named R1 .. Rn
-    const char* keys;       // L: Listado, B: Buscar, <<, <, >, >>, -Rk: delete Rk
-    const char* shown;      // Edit1 afterwards ("" when no record is shown)
+    int records;        // named R1 .. Rn
+    const char* keys;   // L: Listado, B: Buscar, <<, <, >, >>, -Rk: delete Rk
+    const char* shown;  // Edit1 afterwards ("" when no record is shown)
     const char* label16;
     std::int32_t posicion;
     const char* limite;
-    const char* error;      // the error box, if any
+    const char* error;  // the error box, if any
 };
 
 const Case Cases[] = {
@@ -68,19 +68,26 @@ protected:
         dialogs.calls.clear();
     }
     void PressKey(const QString& key) {
-        if (key == "L") form->SpeedButton4->Click();
-        else if (key == "B") form->SpeedButton5->Click();
-        else if (key == "<<") Click(form->Button5);
-        else if (key == "<") Click(form->Button2);
-        else if (key == ">") Click(form->Button3);
-        else if (key == ">>") Click(form->Button6);
+        if (key == "L")
+            form->SpeedButton4->Click();
+        else if (key == "B")
+            form->SpeedButton5->Click();
+        else if (key == "<<")
+            Click(form->Button5);
+        else if (key == "<")
+            Click(form->Button2);
+        else if (key == ">")
+            Click(form->Button3);
+        else if (key == ">>")
+            Click(form->Button6);
         else if (key.startsWith('-')) {
             if (!form->SpeedButton6->Down()) form->SpeedButton6->Click();
             Type(1, key.mid(1));
             dialogs.messageBoxAnswers.push_back(IDYES);
             Commit();
             dialogs.calls.clear();
-        } else FAIL() << "unknown key " << key.toStdString();
+        } else
+            FAIL() << "unknown key " << key.toStdString();
     }
 };
 
@@ -94,7 +101,7 @@ TEST_F(BrowseTest, KeySequencesFromAFreshStart) {
             if (key.startsWith('-')) --total;
         }
         EXPECT_EQ(Edit(1)->text().toStdString(), c.shown) << what;
-        if (*c.shown)   // a shown record is shown whole
+        if (*c.shown)  // a shown record is shown whole
             EXPECT_EQ(Edit(4)->text().toStdString(), "cargo " + std::string(c.shown + 1)) << what;
         EXPECT_EQ(form->Label16->text().toStdString(), c.label16) << what;
         EXPECT_EQ(form->State.Posicion, c.posicion) << what;

@@ -18,9 +18,9 @@ protected:
     static std::vector<TEmpleado> Named(const std::vector<std::string>& names);
 
     void Press(TSpeedButton* modeButton);
-    void Type(int row, const QString& text);     // row 1..12
-    QLineEdit* Edit(int row) const;              // row 1..12
-    void Click(QPushButton* button);             // only when shown and enabled
+    void Type(int row, const QString& text);  // row 1..12
+    QLineEdit* Edit(int row) const;           // row 1..12
+    void Click(QPushButton* button);          // only when shown and enabled
     void Commit() { Click(form->Button1); }
 
     std::vector<std::string> FileNames() const { return Names(ReadDataFile(dataPath)); }
@@ -31,7 +31,7 @@ protected:
     static QByteArray BytesOnNextOpen(const QString& path);
     // The texts of the error boxes shown so far.
     std::vector<QString> ErrorBoxes() const;
-    std::vector<QString> Notices() const;   // plain notices
+    std::vector<QString> Notices() const;  // plain notices
     std::vector<QString> PanelTextsNow() const;
 
     QString dataPath;

@@ -22,7 +22,7 @@ class CrashSweepTest : public CommandsFixture {
 protected:
     struct Command {
         std::string name;
-        std::function<void()> prepare;   // in this process, before the fork
+        std::function<void()> prepare;  // in this process, before the fork
         std::vector<KillPoint> points;
     };
 
@@ -101,8 +101,7 @@ TEST_F(CrashSweepTest, KilledAtAnyCallTheDataFileHoldsTheOldOrTheNewRecordsWhole
         int runs = 0;
         for (KillPoint point : command.points) {
             for (long n = 1;; ++n) {
-                const std::string what =
-                    command.name + ", killed " + NameOf(point) + " call " + std::to_string(n);
+                const std::string what = command.name + ", killed " + NameOf(point) + " call " + std::to_string(n);
                 const bool killed = RunInChild(command, n, point);
                 const QByteArray now = BytesOnNextOpen(dataPath);
                 EXPECT_TRUE(now == before || now == after) << what << ": " << now.size() << " bytes";

@@ -91,7 +91,7 @@ protected:
         Type(1, QString::fromStdString(victim));
         dialogs.messageBoxAnswers.push_back(IDYES);
         Commit();
-        form.reset();   // the exit closes everything
+        form.reset();  // the exit closes everything
     }
 };
 
@@ -124,7 +124,7 @@ TEST_F(DataFileIdentityTest, ADeletionLeavesTheSameFileChangedWithItsModeLinksAn
              const char value[] = "planilla";
              if (::setxattr(QFile::encodeName(folder + "/nomina.orv").constData(), "user.empleados", value,
                             sizeof value, 0) != 0)
-                 return QString();   // the file system keeps no extended attributes
+                 return QString();  // the file system keeps no extended attributes
              return folder + "/nomina.orv";
          }},
     };
@@ -167,8 +167,7 @@ TEST_F(DataFileIdentityTest, ADeletionLeavesTheSameFileChangedWithItsModeLinksAn
                 EXPECT_EQ(Bytes(folder + "/copia.orv"), Concat(remaining)) << what;
             if (std::string(shape.what) == "with an extended attribute") {
                 char value[32] = {};
-                EXPECT_EQ(::getxattr(QFile::encodeName(opened).constData(), "user.empleados", value, sizeof value),
-                          9)
+                EXPECT_EQ(::getxattr(QFile::encodeName(opened).constData(), "user.empleados", value, sizeof value), 9)
                     << what;
                 EXPECT_STREQ(value, "planilla") << what;
             }
@@ -207,7 +206,8 @@ TEST_F(DataFileIdentityTest, AnyRecordCanBeDeletedInAFolderWhereNoFileMayBeCreat
         EXPECT_EQ(StatOf(path).st_mode, was.st_mode) << what;
         EXPECT_EQ(Bytes(path), Concat(remaining)) << what;
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"nomina.orv"}) << what;
-        if (!reallyRefused) std::cout << "identity: " << what << ": the folder's mode does not stop this user (root)" << std::endl;
+        if (!reallyRefused)
+            std::cout << "identity: " << what << ": the folder's mode does not stop this user (root)" << std::endl;
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
 }

@@ -25,14 +25,22 @@ protected:
 };
 
 TEST_F(DeleteEmployeeTest, TheRecordsAfterTheDeletedOneMoveUpThroughTheScratchFile) {
-    struct Case { const char* what; std::vector<std::string> before; std::string name;
-                  std::vector<std::string> after; std::vector<std::string> scratch; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;
+        std::string name;
+        std::vector<std::string> after;
+        std::vector<std::string> scratch;
+    };
     const Case cases[] = {
         {"first of two", {"Ana", "Luis"}, "Ana", {"Luis"}, {"Luis"}},
         {"middle", {"Ana", "Luis", "Eva"}, "Luis", {"Ana", "Eva"}, {"Eva"}},
         {"last: the scratch file is not touched", {"Ana", "Luis", "Eva"}, "Eva", {"Ana", "Luis"}, {}},
         {"only", {"Ana"}, "Ana", {}, {}},
-        {"3 of 10", Numbered(10), "E3", {"E0", "E1", "E2", "E4", "E5", "E6", "E7", "E8", "E9"},
+        {"3 of 10",
+         Numbered(10),
+         "E3",
+         {"E0", "E1", "E2", "E4", "E5", "E6", "E7", "E8", "E9"},
          {"E4", "E5", "E6", "E7", "E8", "E9"}},
         {"the later of two alike", {"Ana", "Luis", "Ana", "Eva"}, "Ana", {"Ana", "Luis", "Eva"}, {"Eva"}},
     };
@@ -89,7 +97,7 @@ TEST_F(DeleteEmployeeTest, TheDataFileStaysLockedAfterItIsReplaced) {
 
 TEST_F(DeleteEmployeeTest, AnsweringNoChangesNothing) {
     OpenWith(Named({"Ana", "Luis", "Eva"}));
-    Delete("Ana");   // the scratch file now holds Luis and Eva
+    Delete("Ana");  // the scratch file now holds Luis and Eva
     const QByteArray data = Bytes(dataPath);
     const QByteArray scratch = Bytes(ScratchPath());
     Delete("Luis", IDNO);

@@ -41,10 +41,10 @@ QString ExpectedMessage(int error, const std::string& call) {
     // a sharing violation.
     if (call == "Lock" && error == EACCES) return QStringLiteral("I/O error 32.");
     switch (error) {
-    case ENOSPC: return QStringLiteral("Disk full.");
-    case EACCES: return QStringLiteral("File access denied.");
-    case EIO: return QStringLiteral("I/O error 31.");   // the old "general failure"
-    default: return QStringLiteral("unexpected errno %1").arg(error);
+        case ENOSPC: return QStringLiteral("Disk full.");
+        case EACCES: return QStringLiteral("File access denied.");
+        case EIO: return QStringLiteral("I/O error 31.");  // the old "general failure"
+        default: return QStringLiteral("unexpected errno %1").arg(error);
     }
 }
 
@@ -55,16 +55,16 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-using Files = std::map<QString, QByteArray>;   // file name in the home folder -> bytes
+using Files = std::map<QString, QByteArray>;  // file name in the home folder -> bytes
 
 class FaultSweepTest : public CommandsFixture {
 protected:
     struct Command {
         std::string name;
-        std::vector<std::string> records;            // the data file at the start
-        bool openFirst = true;                       // chosen through "&Abrir" before the command
-        std::function<void()> prepare;               // the user's steps before it (not failed)
-        std::function<void()> run;                   // the command, with its dialogs' answers
+        std::vector<std::string> records;  // the data file at the start
+        bool openFirst = true;             // chosen through "&Abrir" before the command
+        std::function<void()> prepare;     // the user's steps before it (not failed)
+        std::function<void()> run;         // the command, with its dialogs' answers
         // Files whose partial filling is its own business (the scratch file).
         bool scratchMayBePartial = false;
         // How to show the program still works after a fault; by default the
@@ -88,7 +88,7 @@ protected:
     // What one run of a command left behind.
     struct Outcome {
         Files files;
-        std::vector<Seen> seen;      // every dialog but the error boxes
+        std::vector<Seen> seen;  // every dialog but the error boxes
         std::vector<QString> errors;
         long calls = 0;
         const char* failedCall = nullptr;
@@ -128,8 +128,10 @@ protected:
         Outcome outcome;
         outcome.files = FilesNow();
         for (const auto& call : dialogs.calls) {
-            if (call.kind == Kind::MessageBox && call.flags == MB_ICONERROR) outcome.errors.push_back(call.text);
-            else outcome.seen.push_back({call.kind, call.text});
+            if (call.kind == Kind::MessageBox && call.flags == MB_ICONERROR)
+                outcome.errors.push_back(call.text);
+            else
+                outcome.seen.push_back({call.kind, call.text});
         }
         outcome.printerFree = printLog.documents == printLog.documentsEnded;
         return outcome;
@@ -155,8 +157,7 @@ protected:
         if (archivo.state() == TRecordFile::State::Unbound) return;
         try {
             archivo.Reopen();
-        } catch (...) {
-        }
+        } catch (...) {}
         outcome.files[QStringLiteral("empleados.orv")] = FilesNow()[QStringLiteral("empleados.orv")];
     }
 
@@ -182,9 +183,9 @@ protected:
     struct Tally {
         long calls = 0;
         int runs = 0;
-        int reported = 0;        // the error box; every file as before the command
-        int reportedLate = 0;    // the error box after the command's change was made
-        int absorbed = 0;        // no box: the command did all its work regardless
+        int reported = 0;      // the error box; every file as before the command
+        int reportedLate = 0;  // the error box after the command's change was made
+        int absorbed = 0;      // no box: the command did all its work regardless
     };
 
     // Sweeps one command.
@@ -193,7 +194,10 @@ protected:
             StartFor(command);
             return Observe();
         }();
-        const Outcome clean = RunOnce(command, fs, [&] { fs.Disarm(); fs.ResetCount(); });
+        const Outcome clean = RunOnce(command, fs, [&] {
+            fs.Disarm();
+            fs.ResetCount();
+        });
         EXPECT_TRUE(clean.errors.empty()) << command.name << ": the command itself fails";
         EXPECT_GT(clean.calls, 0) << command.name << " makes no file-system call";
 
@@ -203,8 +207,10 @@ protected:
             for (long n = 1; n <= clean.calls; ++n) {
                 const std::string what = command.name + ", call " + std::to_string(n) + " failing with " + fault.name;
                 Outcome now = RunOnce(command, fs, [&] {
-                    if (fault.persistent) fs.FailFrom(n, fault.error);
-                    else fs.FailAt(n, fault.error);
+                    if (fault.persistent)
+                        fs.FailFrom(n, fault.error);
+                    else
+                        fs.FailAt(n, fault.error);
                 });
                 // With every call failing, a change cut short cannot even be
                 // finished or undone at once: its journal stays, and what
@@ -212,11 +218,13 @@ protected:
                 // finds it.
                 if (fault.persistent) SettleDataFile(now);
                 ++tally.runs;
-                if (now.errors.empty()) ++tally.absorbed;
+                if (now.errors.empty())
+                    ++tally.absorbed;
                 else if (DataFileIn(now.files) == DataFileIn(clean.files) &&
                          DataFileIn(before.files) != DataFileIn(clean.files))
                     ++tally.reportedLate;
-                else ++tally.reported;
+                else
+                    ++tally.reported;
                 const std::string failedCall = now.failedCall ? now.failedCall : "";
                 EXPECT_FALSE(failedCall.empty()) << what << ": the call was never made";
 
@@ -239,8 +247,10 @@ protected:
                     EXPECT_EQ(DataFileIn(now.files), DataFileIn(before.files)) << what << " (" << failedCall << ")";
                 EXPECT_TRUE(now.printerFree) << what << ": a print job was left open";
 
-                if (command.stillWorks) command.stillWorks(what);
-                else CheckStillWorks(what);
+                if (command.stillWorks)
+                    command.stillWorks(what);
+                else
+                    CheckStillWorks(what);
             }
         }
         return tally;
@@ -266,8 +276,8 @@ protected:
             const bool partialScratch = command.scratchMayBePartial && name == QLatin1String("Auxiliar.dat") &&
                                         is.size() % RecordSize == 0 && intended.startsWith(is);
             EXPECT_TRUE(partialScratch) << what << ": " << name.toStdString() << " holds " << is.size()
-                                        << " bytes, neither the " << was.size() << " before nor the "
-                                        << intended.size() << " intended";
+                                        << " bytes, neither the " << was.size() << " before nor the " << intended.size()
+                                        << " intended";
         }
     }
 
@@ -276,7 +286,7 @@ protected:
     }
 
     FakeCanvasLog printLog;
-    bool closed = false;   // the last exit ended the program
+    bool closed = false;  // the last exit ended the program
 };
 
 TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) {
@@ -298,48 +308,70 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
     };
 
     std::vector<Command> commands = {
-        Make("start-up", five, false, [this] { form.reset(); }, [this] {
-             form = std::make_unique<TForm1>(application);
-             InstallFakePrinter();
-         }),
-        Make("&Nuevo", five, true, nullptr, [this] {
-             dialogs.fileAnswers.push_back(HomePath() + "/nuevo.orv");
-             form->Nuevo1->trigger();
-         }),
+        Make(
+            "start-up", five, false, [this] { form.reset(); },
+            [this] {
+                form = std::make_unique<TForm1>(application);
+                InstallFakePrinter();
+            }),
+        Make("&Nuevo", five, true, nullptr,
+             [this] {
+                 dialogs.fileAnswers.push_back(HomePath() + "/nuevo.orv");
+                 form->Nuevo1->trigger();
+             }),
         // A file was chosen before: it is closed (reopened and closed) first.
-        Make("&Abrir", five, true, nullptr, [this] {
-             dialogs.fileAnswers.push_back(dataPath);
-             form->Abrir1->trigger();
-         }),
-        Make("find", five, true, [this] { Press(form->SpeedButton5); Type(1, "E3"); }, [this] { Commit(); }),
-        Make("modify, first step", five, true, [this] { Press(form->SpeedButton7); Type(1, "E2"); },
-         [this] { Commit(); }),
-        Make("modify, second step", five, true,
-         [this] {
-             Press(form->SpeedButton7);
-             Type(1, "E2");
-             Commit();
-             Type(1, "E2 cambiado");
-             Type(11, "7");
-         },
-         [this] { Commit(); }),
-        Make("browse <<", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button5); }),
-        Make("browse <", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button2); }),
-        Make("browse >", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button3); }),
-        Make("browse >>", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button6); }),
-        Make("print one employee", five, true, [this] { Press(form->SpeedButton8); },
-         [this] {
-             dialogs.inputAnswers.push_back(QStringLiteral("E3"));
-             dialogs.confirmAnswers.push_back(ModalResult::Yes);
-             dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
-             Click(form->Button8);
-         }),
-        Make("print all employees", five, true, [this] { Press(form->SpeedButton8); },
-         [this] {
-             dialogs.messageBoxAnswers = {IDOK, IDOK};
-             dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
-             Click(form->Button9);
-         }),
+        Make("&Abrir", five, true, nullptr,
+             [this] {
+                 dialogs.fileAnswers.push_back(dataPath);
+                 form->Abrir1->trigger();
+             }),
+        Make(
+            "find", five, true,
+            [this] {
+                Press(form->SpeedButton5);
+                Type(1, "E3");
+            },
+            [this] { Commit(); }),
+        Make(
+            "modify, first step", five, true,
+            [this] {
+                Press(form->SpeedButton7);
+                Type(1, "E2");
+            },
+            [this] { Commit(); }),
+        Make(
+            "modify, second step", five, true,
+            [this] {
+                Press(form->SpeedButton7);
+                Type(1, "E2");
+                Commit();
+                Type(1, "E2 cambiado");
+                Type(11, "7");
+            },
+            [this] { Commit(); }),
+        Make(
+            "browse <<", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button5); }),
+        Make(
+            "browse <", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button2); }),
+        Make(
+            "browse >", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button3); }),
+        Make(
+            "browse >>", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button6); }),
+        Make(
+            "print one employee", five, true, [this] { Press(form->SpeedButton8); },
+            [this] {
+                dialogs.inputAnswers.push_back(QStringLiteral("E3"));
+                dialogs.confirmAnswers.push_back(ModalResult::Yes);
+                dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
+                Click(form->Button8);
+            }),
+        Make(
+            "print all employees", five, true, [this] { Press(form->SpeedButton8); },
+            [this] {
+                dialogs.messageBoxAnswers = {IDOK, IDOK};
+                dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
+                Click(form->Button9);
+            }),
     };
     Command exit = Make("exit", five, true, nullptr, [this] {
         dialogs.messageBoxAnswers.push_back(IDYES);
@@ -357,26 +389,32 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
     };
     commands.push_back(exit);
     // The set-ups that reopen the data file (Ingreso's and Impresión's do not).
-    const std::pair<const char*, TSpeedButton* TForm1::*> setUps[] = {
-        {"Listado", &TForm1::SpeedButton4}, {"Buscar", &TForm1::SpeedButton5},
-        {"Borrado", &TForm1::SpeedButton6}, {"Modificar", &TForm1::SpeedButton7},
+    const std::pair<const char*, TSpeedButton * TForm1::*> setUps[] = {
+        {"Listado", &TForm1::SpeedButton4},
+        {"Buscar", &TForm1::SpeedButton5},
+        {"Borrado", &TForm1::SpeedButton6},
+        {"Modificar", &TForm1::SpeedButton7},
     };
     for (const auto& [name, button] : setUps)
         commands.push_back(Make(std::string("set-up ") + name, five, true, nullptr,
                                 [this, button = button] { Press(form.get()->*button); }));
     for (const auto& [victim, where] : {std::pair{"E4", "last"}, {"E2", "middle"}, {"E0", "first"}}) {
-        Command deletion = Make(std::string("delete the ") + where + " record", five, true,
-                                [this, victim = victim] { Press(form->SpeedButton6); Type(1, victim); },
-                                [this] {
-                                    dialogs.messageBoxAnswers.push_back(IDYES);
-                                    Commit();
-                                });
+        Command deletion = Make(
+            std::string("delete the ") + where + " record", five, true,
+            [this, victim = victim] {
+                Press(form->SpeedButton6);
+                Type(1, victim);
+            },
+            [this] {
+                dialogs.messageBoxAnswers.push_back(IDYES);
+                Commit();
+            });
         deletion.scratchMayBePartial = true;
         // The deletion asked again works, and leaves no replacement behind.
         deletion.stillWorks = [this, victim = victim](const std::string& what) {
             CheckStillWorks(what);
             const auto names = Names(ReadDataFile(dataPath));
-            if (std::find(names.begin(), names.end(), victim) == names.end()) return;   // it was done
+            if (std::find(names.begin(), names.end(), victim) == names.end()) return;  // it was done
             dialogs.Forget();
             Press(form->SpeedButton6);
             Type(1, victim);
@@ -390,7 +428,13 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
     }
 
     // A failed add keeps the employee in the panel and the file as it was.
-    Command add = Make("add", five, true, [&] { Press(form->SpeedButton3); typeEmployee(); }, [this] { Commit(); });
+    Command add = Make(
+        "add", five, true,
+        [&] {
+            Press(form->SpeedButton3);
+            typeEmployee();
+        },
+        [this] { Commit(); });
     add.errorKeepsDataFile = true;
     add.stillWorks = [this](const std::string& what) {
         const std::vector<QString> typed = {"Nueva", "", "", "Cargo", "", "", "", "", "", "", "12.5", ""};
@@ -411,8 +455,8 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
         totalRuns += tally.runs;
         std::cout << "fault sweep: " << command.name << ": " << tally.calls << " calls, " << tally.runs
                   << " runs: " << tally.reported << " reported, " << tally.reportedLate
-                  << " reported after the change, " << tally.absorbed << " absorbed; " << failures
-                  << " failed checks" << std::endl;
+                  << " reported after the change, " << tally.absorbed << " absorbed; " << failures << " failed checks"
+                  << std::endl;
     }
     std::cout << "fault sweep: " << commands.size() << " commands, " << totalRuns << " runs in all" << std::endl;
 }

@@ -31,9 +31,12 @@ protected:
     }
     // Every way the n-th call may fail: an error, or a short write.
     static void Arm(FailingFileSystem& fs, long call, int kind) {
-        if (kind == 0) fs.FailAt(call, ENOSPC);
-        else if (kind == 1) fs.FailAt(call, EIO);
-        else fs.ShortWriteAt(call, 100, ENOSPC);
+        if (kind == 0)
+            fs.FailAt(call, ENOSPC);
+        else if (kind == 1)
+            fs.FailAt(call, EIO);
+        else
+            fs.ShortWriteAt(call, 100, ENOSPC);
     }
     void TypeEmployee() {
         Type(1, "Nueva");

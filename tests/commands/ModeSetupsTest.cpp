@@ -19,41 +19,160 @@ struct Column {
     const char* name;
     std::function<void(TForm1&)> press;
     bool reopens;
-    V edit1; Flag edit1ReadOnly;
-    V edits; Flag editsReadOnly;          // Edit2..Edit12
-    V label1; V labels;                   // Label2..Label12 (field captions)
-    V label13; const char* label13Caption;
-    V label14; V label15; V label16;
-    V button1; const char* button1Caption; Flag button1Enabled;
-    V button4; const char* button4Caption; Flag button4Enabled;
-    V button23; V button56; V print;
+    V edit1;
+    Flag edit1ReadOnly;
+    V edits;
+    Flag editsReadOnly;  // Edit2..Edit12
+    V label1;
+    V labels;  // Label2..Label12 (field captions)
+    V label13;
+    const char* label13Caption;
+    V label14;
+    V label15;
+    V label16;
+    V button1;
+    const char* button1Caption;
+    Flag button1Enabled;
+    V button4;
+    const char* button4Caption;
+    Flag button4Enabled;
+    V button23;
+    V button56;
+    V print;
 };
 
 constexpr V K = V::Keep, S = V::Shown, H = V::Hidden;
 constexpr Flag FK = Flag::Keep, On = Flag::On, Off = Flag::Off;
 
 const Column Columns[] = {
-    {"Ingreso", [](TForm1& f) { f.SpeedButton3->Click(); }, false,
-     S, Off, S, Off, S, S, S, "EMPLEADO", H, H, H,
-     S, "Guardar Empleado", On, H, nullptr, FK, H, H, H},
-    {"Listado", [](TForm1& f) { f.SpeedButton4->Click(); }, true,
-     S, FK, S, FK, S, S, S, "EMPLEADO N º", S, S, S,
-     H, nullptr, FK, H, nullptr, FK, S, S, H},
-    {"Buscar", [](TForm1& f) { f.SpeedButton5->Click(); }, true,
-     S, Off, H, FK, S, H, H, nullptr, H, H, H,
-     S, "Buscar Empleado", On, S, "Nueva Búsqueda", Off, H, H, H},
-    {"Borrado", [](TForm1& f) { f.SpeedButton6->Click(); }, true,
-     S, Off, H, Off, S, H, H, nullptr, H, H, H,
-     S, "Borrar Empleado", On, H, nullptr, FK, H, H, H},
-    {"Modificar", [](TForm1& f) { f.SpeedButton7->Click(); }, true,
-     S, Off, H, Off, S, H, H, nullptr, H, H, H,
-     S, "Buscar Empleado", On, S, "Nueva Modificación", Off, H, H, H},
-    {"Impresión", [](TForm1& f) { f.SpeedButton8->Click(); }, false,
-     H, Off, H, Off, H, H, H, nullptr, H, H, H,
-     H, nullptr, FK, H, nullptr, FK, H, H, S},
-    {"Button4", [](TForm1& f) { f.Button4Click(); }, true,
-     S, Off, H, Off, S, H, H, nullptr, H, H, K,
-     S, "Buscar Empleado", On, K, nullptr, Off, H, K, K},
+    {"Ingreso",  [](TForm1& f) { f.SpeedButton3->Click(); },
+     false,      S,
+     Off,        S,
+     Off,        S,
+     S,          S,
+     "EMPLEADO", H,
+     H,          H,
+     S,          "Guardar Empleado",
+     On,         H,
+     nullptr,    FK,
+     H,          H,
+     H},
+    {"Listado",
+     [](TForm1& f) { f.SpeedButton4->Click(); },
+     true,
+     S,
+     FK,
+     S,
+     FK,
+     S,
+     S,
+     S,
+     "EMPLEADO N º",
+     S,
+     S,
+     S,
+     H,
+     nullptr,
+     FK,
+     H,
+     nullptr,
+     FK,
+     S,
+     S,
+     H},
+    {"Buscar",
+     [](TForm1& f) { f.SpeedButton5->Click(); },
+     true,
+     S,
+     Off,
+     H,
+     FK,
+     S,
+     H,
+     H,
+     nullptr,
+     H,
+     H,
+     H,
+     S,
+     "Buscar Empleado",
+     On,
+     S,
+     "Nueva Búsqueda",
+     Off,
+     H,
+     H,
+     H},
+    {"Borrado", [](TForm1& f) { f.SpeedButton6->Click(); },
+     true,      S,
+     Off,       H,
+     Off,       S,
+     H,         H,
+     nullptr,   H,
+     H,         H,
+     S,         "Borrar Empleado",
+     On,        H,
+     nullptr,   FK,
+     H,         H,
+     H},
+    {"Modificar",
+     [](TForm1& f) { f.SpeedButton7->Click(); },
+     true,
+     S,
+     Off,
+     H,
+     Off,
+     S,
+     H,
+     H,
+     nullptr,
+     H,
+     H,
+     H,
+     S,
+     "Buscar Empleado",
+     On,
+     S,
+     "Nueva Modificación",
+     Off,
+     H,
+     H,
+     H},
+    {"Impresión",
+     [](TForm1& f) { f.SpeedButton8->Click(); },
+     false,
+     H,
+     Off,
+     H,
+     Off,
+     H,
+     H,
+     H,
+     nullptr,
+     H,
+     H,
+     H,
+     H,
+     nullptr,
+     FK,
+     H,
+     nullptr,
+     FK,
+     H,
+     H,
+     S},
+    {"Button4", [](TForm1& f) { f.Button4Click(); },
+     true,      S,
+     Off,       H,
+     Off,       S,
+     H,         H,
+     nullptr,   H,
+     H,         K,
+     S,         "Buscar Empleado",
+     On,        K,
+     nullptr,   Off,
+     H,         K,
+     K},
 };
 
 // Every property a set-up may touch, for comparing whole windows.
@@ -66,8 +185,8 @@ std::vector<std::string> Snapshot(const TForm1& f) {
     for (const QLineEdit* e : f.PanelEdits()) add(e, e->text(), e->isReadOnly() ? "ro" : "rw");
     for (const QLabel* l : f.PanelLabels()) add(l, l->text(), "");
     for (const QLabel* l : {f.Label13, f.Label14, f.Label15, f.Label16}) add(l, l->text(), "");
-    for (const QPushButton* b : {f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Button6,
-                                 f.Button7, f.Button8, f.Button9})
+    for (const QPushButton* b :
+         {f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Button6, f.Button7, f.Button8, f.Button9})
         add(b, b->text(), "");
     return out;
 }
@@ -82,13 +201,16 @@ protected:
             e->setReadOnly(shown);
             e->setVisible(shown);
         }
-        for (QLabel* l : form->PanelLabels()) { l->setText("old"); l->setVisible(shown); }
+        for (QLabel* l : form->PanelLabels()) {
+            l->setText("old");
+            l->setVisible(shown);
+        }
         for (QLabel* l : {form->Label13, form->Label14, form->Label15, form->Label16}) {
             l->setText("7");
             l->setVisible(shown);
         }
-        for (QPushButton* b : {form->Button1, form->Button2, form->Button3, form->Button4, form->Button5,
-                               form->Button6, form->Button7, form->Button8, form->Button9}) {
+        for (QPushButton* b : {form->Button1, form->Button2, form->Button3, form->Button4, form->Button5, form->Button6,
+                               form->Button7, form->Button8, form->Button9}) {
             b->setText("old");
             b->setEnabled(!shown);
             b->setVisible(shown);
@@ -127,8 +249,7 @@ TEST_F(ModeSetupsTest, EachSetUpArrangesTheWindowAsItsColumnSays) {
                            what + " read-only");
                 const V labelV = row == 0 ? c.label1 : c.labels;
                 ExpectVisible(labels[row], labelV, shown, where);
-                if (labelV == V::Shown)
-                    EXPECT_EQ(labels[row]->text(), TForm1::FieldCaptions()[row]) << where;
+                if (labelV == V::Shown) EXPECT_EQ(labels[row]->text(), TForm1::FieldCaptions()[row]) << where;
             }
             ExpectVisible(form->Label13, c.label13, shown, where);
             ExpectCaption(form->Label13->text(), c.label13Caption, "7", where + " Label13");
@@ -147,7 +268,8 @@ TEST_F(ModeSetupsTest, EachSetUpArrangesTheWindowAsItsColumnSays) {
             ExpectVisible(form->Button3, c.button23, shown, where);
             ExpectVisible(form->Button5, c.button56, shown, where);
             ExpectVisible(form->Button6, c.button56, shown, where);
-            for (QPushButton* b : {form->Button7, form->Button8, form->Button9}) ExpectVisible(b, c.print, shown, where);
+            for (QPushButton* b : {form->Button7, form->Button8, form->Button9})
+                ExpectVisible(b, c.print, shown, where);
         }
     }
     EXPECT_TRUE(ErrorBoxes().empty());

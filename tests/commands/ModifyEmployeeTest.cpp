@@ -61,10 +61,13 @@ TEST_F(ModifyEmployeeTest, AChangedNumberIsParsedAndAChangedNameKeepsThePosition
     FindForChange("Ana");
     Type(1, "Ana María");
     Type(11, "20.25 ");
-    Type(8, "40");        // shown as " 40": typed without the blank, so changed
+    Type(8, "40");  // shown as " 40": typed without the blank, so changed
     Commit();
     auto records = ReadDataFile(dataPath);
-    EXPECT_EQ(Names(records), (std::vector<std::string>{"Ana", "Luis", "Ana Mar\xED" "a", "Eva"}));
+    EXPECT_EQ(Names(records), (std::vector<std::string>{"Ana", "Luis",
+                                                        "Ana Mar\xED"
+                                                        "a",
+                                                        "Eva"}));
     EXPECT_EQ(Widen(records[2].PrecioHoraComun), 20.25L);
     EXPECT_EQ(Widen(records[2].HorasComunes), 40);
     EXPECT_EQ(Widen(records[2].PrecioHoraExtra), 0.75L);

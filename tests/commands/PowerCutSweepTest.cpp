@@ -20,7 +20,7 @@
 
 namespace {
 
-using Files = std::map<QString, QByteArray>;   // tracked file -> bytes, or "<missing>"
+using Files = std::map<QString, QByteArray>;  // tracked file -> bytes, or "<missing>"
 
 class PowerCutSweepTest : public CommandsFixture {
 protected:
@@ -31,7 +31,7 @@ protected:
     struct Scenario {
         std::string name;
         std::vector<Step> steps;
-        std::vector<QString> tracked;   // file names in the home folder
+        std::vector<QString> tracked;  // file names in the home folder
     };
     struct Outcome {
         Files files;
@@ -49,8 +49,10 @@ protected:
         QDir home(HomePath());
         for (const QString& name : home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             QFileInfo info(home.filePath(name));
-            if (info.isDir() && !info.isSymLink()) QDir(info.filePath()).removeRecursively();
-            else home.remove(name);
+            if (info.isDir() && !info.isSymLink())
+                QDir(info.filePath()).removeRecursively();
+            else
+                home.remove(name);
         }
     }
 
@@ -63,7 +65,7 @@ protected:
         for (const QString& name : tracked) {
             const QString path = HomePath() + "/" + name;
             if (!QFile::exists(path)) continue;
-            application.Guard([&] { OpenDataFile(path); });   // as the menu's handler runs it
+            application.Guard([&] { OpenDataFile(path); });  // as the menu's handler runs it
             Press(form->SpeedButton4);
         }
         outcome.files = Snapshot(tracked);
@@ -76,7 +78,8 @@ protected:
             Commit();
             auto expected = before;
             expected.push_back("Control");
-            outcome.addWorked = ErrorBoxes().size() == outcome.errors.size() && Names(ReadDataFile(dataPath)) == expected;
+            outcome.addWorked =
+                ErrorBoxes().size() == outcome.errors.size() && Names(ReadDataFile(dataPath)) == expected;
         }
         form.reset();
         return outcome;
@@ -102,8 +105,8 @@ protected:
         std::vector<std::size_t> marks;
         for (const Step& step : scenario.steps) {
             step.run();
-            EXPECT_TRUE(ErrorBoxes().empty()) << scenario.name << ", " << step.name << ": "
-                                              << ErrorBoxes().front().toStdString();
+            EXPECT_TRUE(ErrorBoxes().empty())
+                << scenario.name << ", " << step.name << ": " << ErrorBoxes().front().toStdString();
             versions.push_back(Snapshot(scenario.tracked));
             marks.push_back(fs.Steps());
         }
@@ -111,7 +114,7 @@ protected:
         fs.End();
 
         Tally tally;
-        std::map<std::string, Outcome> outcomes;   // by state
+        std::map<std::string, Outcome> outcomes;  // by state
         for (std::size_t cut = 0; cut <= fs.Steps(); ++cut) {
             ++tally.cuts;
             const std::size_t done = std::count_if(marks.begin(), marks.end(), [&](std::size_t m) { return m <= cut; });
@@ -200,9 +203,8 @@ TEST_F(PowerCutSweepTest, AtEveryCutEveryFileIsWholeAndEveryConfirmedChangeIsThe
         all.distinct += t.distinct;
         all.faults += t.faults;
     }
-    std::cout << "power-cut sweep: " << scenarios.size() << " scenarios, " << all.cuts << " cut points, "
-              << all.states << " states (" << all.distinct << " distinct) checked, " << all.faults << " faults"
-              << std::endl;
+    std::cout << "power-cut sweep: " << scenarios.size() << " scenarios, " << all.cuts << " cut points, " << all.states
+              << " states (" << all.distinct << " distinct) checked, " << all.faults << " faults" << std::endl;
 }
 
 }  // namespace

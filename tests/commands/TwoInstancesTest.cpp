@@ -117,7 +117,7 @@ TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameScratchFileGetsTheSharingErrorA
 TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameDataFileIsRefusedOnlyWhileTheFirstHoldsIt) {
     OpenWith(Named({"Ana", "Luis", "Eva"}));
     const QByteArray data = Bytes(dataPath);
-    Press(form->SpeedButton4);                      // Listado leaves it open
+    Press(form->SpeedButton4);  // Listado leaves it open
     ASSERT_TRUE(NewErrorBoxes().empty());
 
     QTemporaryDir otherHome;
@@ -128,23 +128,33 @@ TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameDataFileIsRefusedOnlyWhileTheFi
     ASSERT_TRUE(NewErrorBoxes().empty()) << "choosing the file opens nothing yet";
 
     // Every command of the second reopens the file: each one is refused.
-    struct Step { const char* name; std::function<void()> run; };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
     const Step steps[] = {
         {"Listado", [&] { Press(second->SpeedButton4); }},
         {"Buscar", [&] { Find(*second, "Ana"); }},
         {"Borrado", [&] { DeleteName(*second, "Ana"); }},
-        {"Modificar", [&] { Press(second->SpeedButton8); Press(second->SpeedButton7); }},
-        {"Ingreso", [&] {
+        {"Modificar",
+         [&] {
+             Press(second->SpeedButton8);
+             Press(second->SpeedButton7);
+         }},
+        {"Ingreso",
+         [&] {
              Press(second->SpeedButton3);
              Type(*second, 1, "Nuevo");
              second->Button1->click();
          }},
-        {"Imprimir Empleado", [&] {
+        {"Imprimir Empleado",
+         [&] {
              Press(second->SpeedButton8);
              second->Button8->click();
          }},
         {"Imprimir todos", [&] { second->Button9->click(); }},
-        {"Nuevo on the same name", [&] {
+        {"Nuevo on the same name",
+         [&] {
              dialogs.fileAnswers.push_back(dataPath);
              second->Nuevo1->trigger();
          }},
@@ -187,7 +197,11 @@ TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameDataFileIsRefusedOnlyWhileTheFi
 
 // What a child process gets from each operation on `path`: the error code,
 // or 0 when it worked.
-struct ChildCodes { int reopen = -1; int createAnew = -1; int erase = -1; };
+struct ChildCodes {
+    int reopen = -1;
+    int createAnew = -1;
+    int erase = -1;
+};
 
 ChildCodes OperateInChild(const QString& path, bool erase) {
     int pipeEnds[2];
@@ -206,8 +220,14 @@ ChildCodes OperateInChild(const QString& path, bool erase) {
         };
         TRecordFile file;
         file.Bind(path.toStdString());
-        codes.reopen = codeOf([&] { file.Reopen(); file.Close(); });
-        codes.createAnew = codeOf([&] { file.CreateAnew(); file.Close(); });
+        codes.reopen = codeOf([&] {
+            file.Reopen();
+            file.Close();
+        });
+        codes.createAnew = codeOf([&] {
+            file.CreateAnew();
+            file.Close();
+        });
         codes.erase = erase ? codeOf([&] { file.Erase(); }) : -1;
         const bool sent = write(pipeEnds[1], &codes, sizeof codes) == sizeof codes;
         _exit(sent ? 0 : 1);
@@ -225,7 +245,7 @@ ChildCodes OperateInChild(const QString& path, bool erase) {
 TEST_F(TwoInstancesTest, AnotherProcessIsRefusedTheDataFileWhileTheProgramHoldsItAndCutsNothing) {
     OpenWith(Named({"Ana", "Luis"}));
     const QByteArray data = Bytes(dataPath);
-    Press(form->SpeedButton5);                      // Buscar's set-up leaves it open
+    Press(form->SpeedButton5);  // Buscar's set-up leaves it open
     ASSERT_TRUE(NewErrorBoxes().empty());
 
     const ChildCodes held = OperateInChild(dataPath, true);

@@ -30,19 +30,16 @@ const FuzzTarget Targets[] = {
     {"panel_texts", CheckPanelTexts},
 };
 
-std::vector<fs::path> FilesIn(const fs::path& folder)
-{
+std::vector<fs::path> FilesIn(const fs::path& folder) {
     std::vector<fs::path> files;
     if (fs::is_directory(folder))
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            if (entry.is_regular_file())
-                files.push_back(entry.path());
+            if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
-std::string Bytes(const fs::path& file)
-{
+std::string Bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -51,8 +48,7 @@ void PrintTo(const FuzzTarget& target, std::ostream* out) { *out << target.name;
 
 class FuzzRegression : public ::testing::TestWithParam<FuzzTarget> {};
 
-TEST_P(FuzzRegression, EveryKeptInputKeepsEveryProperty)
-{
+TEST_P(FuzzRegression, EveryKeptInputKeepsEveryProperty) {
     const FuzzTarget& target = GetParam();
     const fs::path root(EMPLEADOS_FUZZ_DIR);
     std::vector<fs::path> inputs = FilesIn(root / "corpus" / target.name);
@@ -61,12 +57,11 @@ TEST_P(FuzzRegression, EveryKeptInputKeepsEveryProperty)
     inputs.insert(inputs.end(), crashes.begin(), crashes.end());
     for (const fs::path& file : inputs) {
         const std::string bytes = Bytes(file);
-        EXPECT_EQ(target.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
-            << file.string();
+        EXPECT_EQ(target.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "") << file.string();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegression, ::testing::ValuesIn(Targets),
                          [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

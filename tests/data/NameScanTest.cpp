@@ -15,8 +15,7 @@ namespace {
 class NameScanTest : public ::testing::Test {
 protected:
     // Writes records with these names (their Cargo is their index) and opens them.
-    void Open(const std::vector<std::string>& names)
-    {
+    void Open(const std::vector<std::string>& names) {
         const std::string path = dir.path().toStdString() + "/datos.orv";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -30,9 +29,8 @@ protected:
         file.Reopen();
     }
 
-    std::vector<std::int32_t> Scan(const std::string& name)
-    {
-        file.Reopen(); // as every command does before a scan
+    std::vector<std::int32_t> Scan(const std::string& name) {
+        file.Reopen();  // as every command does before a scan
         std::vector<std::int32_t> matches;
         const bool found = ScanByName(file, buffer, name, [&](std::int32_t i) {
             matches.push_back(i);
@@ -48,8 +46,7 @@ protected:
     std::vector<std::string> matchedCargo;
 };
 
-TEST_F(NameScanTest, EveryMatchIsActedOnAndTheBufferEndsOnTheLastRecord)
-{
+TEST_F(NameScanTest, EveryMatchIsActedOnAndTheBufferEndsOnTheLastRecord) {
     Open({"Luis", "Eva", "Ana", "Juan", "ana", "Ana", "Ana ", "Pedro"});
     EXPECT_EQ(Scan("Ana"), (std::vector<std::int32_t>{2, 5}));
     // The action sees the matching record in the buffer.
@@ -58,8 +55,7 @@ TEST_F(NameScanTest, EveryMatchIsActedOnAndTheBufferEndsOnTheLastRecord)
     EXPECT_EQ(buffer.Cargo.Text(), "7");
 }
 
-TEST_F(NameScanTest, OnlyTheWholeExactNameMatches)
-{
+TEST_F(NameScanTest, OnlyTheWholeExactNameMatches) {
     const std::string forty(40, 'N');
     Open({"Ana", "Núñez", forty, ""});
     EXPECT_TRUE(Scan("An").empty());
@@ -67,20 +63,18 @@ TEST_F(NameScanTest, OnlyTheWholeExactNameMatches)
     EXPECT_TRUE(Scan(" Ana").empty());
     EXPECT_EQ(Scan("Núñez"), (std::vector<std::int32_t>{1}));
     EXPECT_EQ(Scan(forty), (std::vector<std::int32_t>{2}));
-    EXPECT_TRUE(Scan(forty + "NNNNN").empty()); // 45 characters never match
+    EXPECT_TRUE(Scan(forty + "NNNNN").empty());  // 45 characters never match
     EXPECT_EQ(Scan(""), (std::vector<std::int32_t>{3}));
 }
 
-TEST_F(NameScanTest, AnEmptyFileFindsNothingAndLeavesTheBuffer)
-{
+TEST_F(NameScanTest, AnEmptyFileFindsNothingAndLeavesTheBuffer) {
     Open({});
     buffer.Nombre.Store("Antes");
     EXPECT_TRUE(Scan("Antes").empty());
     EXPECT_EQ(buffer.Nombre.Text(), "Antes");
 }
 
-TEST_F(NameScanTest, AnIncompleteLastRecordEndsTheScanWithReadBeyondEnd)
-{
+TEST_F(NameScanTest, AnIncompleteLastRecordEndsTheScanWithReadBeyondEnd) {
     Open({"Ana", "Eva"});
     {
         std::ofstream out(file.name(), std::ios::binary | std::ios::app);
@@ -96,4 +90,4 @@ TEST_F(NameScanTest, AnIncompleteLastRecordEndsTheScanWithReadBeyondEnd)
     EXPECT_EQ(matches, (std::vector<std::int32_t>{1}));
 }
 
-} // namespace
+}  // namespace

@@ -7,18 +7,14 @@
 
 namespace {
 
-PanelTexts Panel(const QString& prefix = QStringLiteral("t"))
-{
+PanelTexts Panel(const QString& prefix = QStringLiteral("t")) {
     PanelTexts texts;
-    for (int i = 0; i < 7; ++i)
-        texts[i] = prefix + QString::number(i + 1);
-    for (int i = 7; i < 12; ++i)
-        texts[i] = QString::number(i + 1);
+    for (int i = 0; i < 7; ++i) texts[i] = prefix + QString::number(i + 1);
+    for (int i = 7; i < 12; ++i) texts[i] = QString::number(i + 1);
     return texts;
 }
 
-TEST(ReadPanel, EachEditGoesToItsField)
-{
+TEST(ReadPanel, EachEditGoesToItsField) {
     ProgramState state;
     ReadPanel(Panel(), state);
     const TEmpleado& e = state.Empleado;
@@ -37,8 +33,7 @@ TEST(ReadPanel, EachEditGoesToItsField)
     EXPECT_EQ(e.Filler, 0);
 }
 
-TEST(ReadPanel, TextsAreCutTo40Windows1252Characters)
-{
+TEST(ReadPanel, TextsAreCutTo40Windows1252Characters) {
     ProgramState state;
     PanelTexts texts = Panel();
     texts[0] = QString(300, QChar('x'));
@@ -46,21 +41,25 @@ TEST(ReadPanel, TextsAreCutTo40Windows1252Characters)
     texts[3] = QString(39, QChar('a')) + QStringLiteral("éz");
     ReadPanel(texts, state);
     EXPECT_EQ(state.Empleado.Nombre.Text(), std::string(40, 'x'));
-    EXPECT_EQ(state.Empleado.Domicilio.Text(), std::string(" N\xFA\xF1" "ez  \x80" "5 "));
+    EXPECT_EQ(state.Empleado.Domicilio.Text(), std::string(" N\xFA\xF1"
+                                                           "ez  \x80"
+                                                           "5 "));
     EXPECT_EQ(state.Empleado.Cargo.Text(), std::string(39, 'a') + "\xE9");
 }
 
-TEST(ReadPanel, NumbersAreStoredAsTheParserReadsThem)
-{
+TEST(ReadPanel, NumbersAreStoredAsTheParserReadsThem) {
     struct Case {
         QString text;
         Extended stored;
         std::int32_t codigo;
     };
     const Case cases[] = {
-        {QString(), 0, 1},        {QStringLiteral("12,50"), 12, 3},
-        {QStringLiteral("12.50"), 12.5L, 0}, {QStringLiteral("-5 "), 5, 3},
-        {QStringLiteral("abc"), 0, 1},       {QStringLiteral("1e-40"), 0, 0},
+        {QString(), 0, 1},
+        {QStringLiteral("12,50"), 12, 3},
+        {QStringLiteral("12.50"), 12.5L, 0},
+        {QStringLiteral("-5 "), 5, 3},
+        {QStringLiteral("abc"), 0, 1},
+        {QStringLiteral("1e-40"), 0, 0},
         {QStringLiteral("ñ7"), 0, 1},
     };
     for (const Case& c : cases) {
@@ -73,8 +72,7 @@ TEST(ReadPanel, NumbersAreStoredAsTheParserReadsThem)
     }
 }
 
-TEST(ReadPanel, ANumberTooLargeStopsThereKeepingTheLaterFields)
-{
+TEST(ReadPanel, ANumberTooLargeStopsThereKeepingTheLaterFields) {
     ProgramState state;
     ReadPanel(Panel(QStringLiteral("old")), state);
     PanelTexts texts = Panel(QStringLiteral("new"));
@@ -94,8 +92,7 @@ TEST(ReadPanel, ANumberTooLargeStopsThereKeepingTheLaterFields)
     EXPECT_EQ(Widen(state.Empleado.PrecioHoraComun), 11);
 }
 
-TEST(PanelTextsOf, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree)
-{
+TEST(PanelTextsOf, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree) {
     ProgramState state;
     TEmpleado& e = state.Empleado;
     e.Nombre.Store("Ana");
@@ -104,7 +101,9 @@ TEST(PanelTextsOf, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree)
     e.Cargo.Store("Jefa");
     e.Cedula.Store("1.234.567-8");
     e.FechaNacimiento.Store("1/1/1970");
-    e.FechaIngreso.Store("N\xFA\xF1" "ez \x80");
+    e.FechaIngreso.Store(
+        "N\xFA\xF1"
+        "ez \x80");
     Narrow(40, e.HorasComunes);
     Narrow(1234, e.HorasExtras);
     Narrow(-0.4L, e.AdelantosPedidos);
@@ -112,18 +111,15 @@ TEST(PanelTextsOf, EachFieldGoesToItsEditAndNumbersUseTheWidthOfThree)
     Narrow(8, e.PrecioHoraExtra);
     const PanelTexts texts = PanelTextsOf(state);
     const PanelTexts expected = {
-        QStringLiteral("Ana"),  QStringLiteral("Calle 1"),     QStringLiteral("555"),
-        QStringLiteral("Jefa"), QStringLiteral("1.234.567-8"), QStringLiteral("1/1/1970"),
-        QStringLiteral("Núñez €"), QStringLiteral(" 40"), QStringLiteral("1234"),
-        QStringLiteral(" -0"),  QStringLiteral(" 13"),         QStringLiteral("  8"),
+        QStringLiteral("Ana"),         QStringLiteral("Calle 1"),  QStringLiteral("555"),     QStringLiteral("Jefa"),
+        QStringLiteral("1.234.567-8"), QStringLiteral("1/1/1970"), QStringLiteral("Núñez €"), QStringLiteral(" 40"),
+        QStringLiteral("1234"),        QStringLiteral(" -0"),      QStringLiteral(" 13"),     QStringLiteral("  8"),
     };
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(texts[i], expected[i]) << "Edit" << i + 1;
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(texts[i], expected[i]) << "Edit" << i + 1;
     EXPECT_EQ(state.Texto, "  8");
 }
 
-TEST(PanelTextsOf, AShownRecordReadBackStoresTheRoundedNumbers)
-{
+TEST(PanelTextsOf, AShownRecordReadBackStoresTheRoundedNumbers) {
     ProgramState state;
     Narrow(12.5L, state.Empleado.PrecioHoraComun);
     state.Empleado.Nombre.Store("Eva");
@@ -132,4 +128,4 @@ TEST(PanelTextsOf, AShownRecordReadBackStoresTheRoundedNumbers)
     EXPECT_EQ(state.Empleado.Nombre.Text(), "Eva");
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,7 @@
 
 namespace {
 
-TEmpleado Numbered(int i)
-{
+TEmpleado Numbered(int i) {
     TEmpleado record;
     record.Nombre.Store("Empleado " + std::to_string(i));
     record.Cargo.Store(std::to_string(i * 7919));
@@ -32,28 +31,22 @@ std::string BytesOf(const TEmpleado& r) { return std::string(reinterpret_cast<co
 
 class RecordFileBufferTest : public ::testing::Test {
 protected:
-    std::string MakeFile(int count, int extraBytes = 0)
-    {
+    std::string MakeFile(int count, int extraBytes = 0) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        for (int i = 0; i < count; ++i)
-            out << BytesOf(Numbered(i));
+        for (int i = 0; i < count; ++i) out << BytesOf(Numbered(i));
         out << std::string(extraBytes, 'x');
         return path;
     }
-    std::string Disk() const
-    {
+    std::string Disk() const {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    std::string Records(const std::vector<int>& numbers) const
-    {
+    std::string Records(const std::vector<int>& numbers) const {
         std::string bytes;
-        for (int i : numbers)
-            bytes += BytesOf(Numbered(i));
+        for (int i : numbers) bytes += BytesOf(Numbered(i));
         return bytes;
     }
-    std::string Read(TRecordFile& file, std::int32_t record)
-    {
+    std::string Read(TRecordFile& file, std::int32_t record) {
         TEmpleado buffer;
         file.Seek(record);
         file.ReadRecord(buffer);
@@ -64,15 +57,14 @@ protected:
     std::string path = dir.path().toStdString() + "/datos.orv";
 };
 
-TEST_F(RecordFileBufferTest, ReadsSeeTheWritesMadeBeforeThem)
-{
+TEST_F(RecordFileBufferTest, ReadsSeeTheWritesMadeBeforeThem) {
     TRecordFile file;
     file.Bind(MakeFile(10));
     file.Reopen();
-    EXPECT_EQ(Read(file, 2), BytesOf(Numbered(2))); // the read-ahead now holds records 2..
+    EXPECT_EQ(Read(file, 2), BytesOf(Numbered(2)));  // the read-ahead now holds records 2..
     file.Seek(4);
-    file.WriteRecord(Numbered(40)); // in place, inside the read-ahead
-    file.WriteRecord(Numbered(50)); // a run: this one may wait in memory
+    file.WriteRecord(Numbered(40));  // in place, inside the read-ahead
+    file.WriteRecord(Numbered(50));  // a run: this one may wait in memory
     EXPECT_EQ(Read(file, 3), BytesOf(Numbered(3)));
     EXPECT_EQ(Read(file, 4), BytesOf(Numbered(40)));
     EXPECT_EQ(Read(file, 5), BytesOf(Numbered(50)));
@@ -83,8 +75,7 @@ TEST_F(RecordFileBufferTest, ReadsSeeTheWritesMadeBeforeThem)
 
 // Each command reopens the file: what another program wrote in between is
 // what the next command reads, and the size it counts.
-TEST_F(RecordFileBufferTest, AReopenForgetsEverythingReadBefore)
-{
+TEST_F(RecordFileBufferTest, AReopenForgetsEverythingReadBefore) {
     TRecordFile file;
     file.Bind(MakeFile(3));
     file.Reopen();
@@ -104,8 +95,7 @@ TEST_F(RecordFileBufferTest, AReopenForgetsEverythingReadBefore)
     EXPECT_EQ(Read(file, 3), BytesOf(Numbered(33)));
 }
 
-TEST_F(RecordFileBufferTest, TruncateCutsWhatTheReadAheadHolds)
-{
+TEST_F(RecordFileBufferTest, TruncateCutsWhatTheReadAheadHolds) {
     TRecordFile file;
     file.Bind(MakeFile(6));
     file.Reopen();
@@ -129,12 +119,11 @@ TEST_F(RecordFileBufferTest, TruncateCutsWhatTheReadAheadHolds)
 
 // Appends that still wait in memory count for the end test and the record
 // count at once, and reach the disk by the close.
-TEST_F(RecordFileBufferTest, AtEndAndCountFollowWritesPastTheOldEnd)
-{
+TEST_F(RecordFileBufferTest, AtEndAndCountFollowWritesPastTheOldEnd) {
     TRecordFile file;
     file.Bind(MakeFile(2));
     file.Reopen();
-    const int added = 2000; // several write buffers' worth
+    const int added = 2000;  // several write buffers' worth
     std::vector<int> expected = {0, 1};
     for (int i = 0; i < added; ++i) {
         file.Seek(file.RecordCount());
@@ -146,7 +135,7 @@ TEST_F(RecordFileBufferTest, AtEndAndCountFollowWritesPastTheOldEnd)
     file.Seek(2 + added - 1);
     EXPECT_FALSE(file.AtEnd());
     EXPECT_EQ(Read(file, 2 + added - 1), BytesOf(Numbered(100 + added - 1)));
-    file.Seek(2 + added + 3); // beyond the end: a hole up to the next write
+    file.Seek(2 + added + 3);  // beyond the end: a hole up to the next write
     EXPECT_TRUE(file.AtEnd());
     file.Close();
     EXPECT_EQ(Disk(), Records(expected));
@@ -155,8 +144,7 @@ TEST_F(RecordFileBufferTest, AtEndAndCountFollowWritesPastTheOldEnd)
 // A file of whole records plus 64 bytes, read through read-ahead fills of
 // every size: the count leaves the part out, the end test does not, and the
 // read of the part fails with its bytes in the buffer.
-TEST_F(RecordFileBufferTest, AnIncompleteLastRecordAtAnySize)
-{
+TEST_F(RecordFileBufferTest, AnIncompleteLastRecordAtAnySize) {
     for (int count : {2, 13, 412, 1000}) {
         TRecordFile file;
         file.Bind(MakeFile(count, 64));
@@ -182,16 +170,15 @@ TEST_F(RecordFileBufferTest, AnIncompleteLastRecordAtAnySize)
 class BadSectorFileSystem : public FileSystem {
 public:
     explicit BadSectorFileSystem(off_t bad) : bad_(bad) {}
-    ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override
-    {
+    ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override {
         if (offset >= bad_ && offset < bad_ + 4096) {
             errno = EIO;
             return -1;
         }
-        if (offset < bad_ && offset + static_cast<off_t>(size) > bad_)
-            size = static_cast<size_t>(bad_ - offset);
+        if (offset < bad_ && offset + static_cast<off_t>(size) > bad_) size = static_cast<size_t>(bad_ - offset);
         return FileSystem::PRead(fd, buffer, size, offset);
     }
+
 private:
     off_t bad_;
 };
@@ -200,8 +187,7 @@ private:
 // with the system's error (EIO: 31); bad bytes inside it cut its read short
 // (100). Either way the records before it read well, and it is the one that
 // fails, however the read-ahead was filled.
-TEST_F(RecordFileBufferTest, AReadFailureSurfacesAtTheRecordThatHoldsTheBadBytes)
-{
+TEST_F(RecordFileBufferTest, AReadFailureSurfacesAtTheRecordThatHoldsTheBadBytes) {
     for (int badRecord : {0, 1, 300, 999}) {
         for (int inside : {0, 100}) {
             const std::string what = std::to_string(badRecord) + " + " + std::to_string(inside);
@@ -218,8 +204,7 @@ TEST_F(RecordFileBufferTest, AReadFailureSurfacesAtTheRecordThatHoldsTheBadBytes
                 file.Seek(i);
                 ++i;
                 code = CodeOf([&] { file.ReadRecord(buffer); });
-                if (code == 0)
-                    ASSERT_EQ(BytesOf(buffer), BytesOf(Numbered(i - 1))) << what;
+                if (code == 0) ASSERT_EQ(BytesOf(buffer), BytesOf(Numbered(i - 1))) << what;
             }
             EXPECT_EQ(i - 1, badRecord) << what;
             EXPECT_EQ(code, inside == 0 ? 31 : 100) << what;
@@ -234,32 +219,29 @@ TEST_F(RecordFileBufferTest, AReadFailureSurfacesAtTheRecordThatHoldsTheBadBytes
 class SmallDiskFileSystem : public FileSystem {
 public:
     explicit SmallDiskFileSystem(off_t capacity) : capacity_(capacity) {}
-    ssize_t PWrite(int fd, const void* buffer, size_t size, off_t offset) override
-    {
-        if (offset + static_cast<off_t>(size) <= capacity_)
-            return FileSystem::PWrite(fd, buffer, size, offset);
+    ssize_t PWrite(int fd, const void* buffer, size_t size, off_t offset) override {
+        if (offset + static_cast<off_t>(size) <= capacity_) return FileSystem::PWrite(fd, buffer, size, offset);
         if (offset >= capacity_) {
             errno = ENOSPC;
             return -1;
         }
         return FileSystem::PWrite(fd, buffer, static_cast<size_t>(capacity_ - offset), offset);
     }
-    int Reserve(int fd, off_t offset, off_t length) override
-    {
+    int Reserve(int fd, off_t offset, off_t length) override {
         if (offset + length > capacity_) {
             errno = ENOSPC;
             return -1;
         }
         return FileSystem::Reserve(fd, offset, length);
     }
+
 private:
     off_t capacity_;
 };
 
 // Records that wait in memory never hide a full disk: "Disk full" comes at
 // the very write that does not fit, and the file keeps whole records only.
-TEST_F(RecordFileBufferTest, DiskFullComesAtTheWriteThatDoesNotFit)
-{
+TEST_F(RecordFileBufferTest, DiskFullComesAtTheWriteThatDoesNotFit) {
     for (int fitting : {0, 1, 5, 900, 1700}) {
         MakeFile(0);
         SmallDiskFileSystem fs(static_cast<off_t>(fitting) * 318 + 50);
@@ -278,8 +260,7 @@ TEST_F(RecordFileBufferTest, DiskFullComesAtTheWriteThatDoesNotFit)
         EXPECT_EQ(file.RecordCount(), fitting);
         file.Close();
         std::vector<int> expected;
-        for (int i = 0; i < fitting; ++i)
-            expected.push_back(i);
+        for (int i = 0; i < fitting; ++i) expected.push_back(i);
         EXPECT_EQ(Disk(), Records(expected)) << fitting;
     }
 }
@@ -287,8 +268,7 @@ TEST_F(RecordFileBufferTest, DiskFullComesAtTheWriteThatDoesNotFit)
 // Whatever call of a run of writes fails, the failure is reported (at the
 // write, or at the close that writes what waits) and the file holds a whole
 // number of the records, in order.
-TEST_F(RecordFileBufferTest, AFailedRunOfWritesLeavesWholeRecordsInOrder)
-{
+TEST_F(RecordFileBufferTest, AFailedRunOfWritesLeavesWholeRecordsInOrder) {
     const int count = 1200;
     // Arms the failure once the file is open; counts from there.
     auto run = [&](const std::function<void()>& arm) {
@@ -310,8 +290,7 @@ TEST_F(RecordFileBufferTest, AFailedRunOfWritesLeavesWholeRecordsInOrder)
     ASSERT_EQ(run([&] { fs.ResetCount(); }), 0);
     const long calls = fs.Calls();
     std::vector<int> all;
-    for (int i = 0; i < count; ++i)
-        all.push_back(i);
+    for (int i = 0; i < count; ++i) all.push_back(i);
     ASSERT_EQ(Disk(), Records(all));
     ASSERT_LT(calls, count / 10) << "the records went out one call each";
 
@@ -333,4 +312,4 @@ TEST_F(RecordFileBufferTest, AFailedRunOfWritesLeavesWholeRecordsInOrder)
     }
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,7 @@
 
 namespace {
 
-TEmpleado Numbered(int i)
-{
+TEmpleado Numbered(int i) {
     TEmpleado record;
     record.Nombre.Store("Empleado " + std::to_string(i));
     record.Filler = static_cast<std::uint8_t>(i);
@@ -35,8 +34,7 @@ protected:
 
     // A file of `count` numbered records, plus `extraBytes` bytes of a last,
     // incomplete one.
-    std::string MakeFile(const std::string& name, int count, int extraBytes = 0)
-    {
+    std::string MakeFile(const std::string& name, int count, int extraBytes = 0) {
         std::ofstream out(Path(name), std::ios::binary);
         for (int i = 0; i < count; ++i) {
             const TEmpleado r = Numbered(i);
@@ -46,8 +44,7 @@ protected:
         return Path(name);
     }
 
-    static long long SizeOf(const std::string& path)
-    {
+    static long long SizeOf(const std::string& path) {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
     }
@@ -55,12 +52,11 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST(EInOutError, MessagesOfTheCodes)
-{
+TEST(EInOutError, MessagesOfTheCodes) {
     const std::pair<int, const char*> table[] = {
-        {2, "File not found"},          {3, "Invalid filename"},  {4, "Too many open files"},
-        {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
-        {32, "I/O error 32"},           {103, "I/O error 103"},   {131, "I/O error 131"},
+        {2, "File not found"},     {3, "Invalid filename"},          {4, "Too many open files"},
+        {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+        {32, "I/O error 32"},      {103, "I/O error 103"},           {131, "I/O error 131"},
     };
     for (const auto& [code, message] : table) {
         const EInOutError e(code);
@@ -69,8 +65,7 @@ TEST(EInOutError, MessagesOfTheCodes)
     }
 }
 
-TEST_F(RecordFileTest, OperationsOnAFileThatIsNotOpen)
-{
+TEST_F(RecordFileTest, OperationsOnAFileThatIsNotOpen) {
     const std::string path = MakeFile("datos.orv", 1);
     TEmpleado buffer;
     struct Case {
@@ -101,15 +96,13 @@ TEST_F(RecordFileTest, OperationsOnAFileThatIsNotOpen)
     EXPECT_EQ(CodeOf([&] { unbound.Erase(); }), 102);
 }
 
-TEST_F(RecordFileTest, OpenAndEraseFailuresByPath)
-{
+TEST_F(RecordFileTest, OpenAndEraseFailuresByPath) {
     const std::string plainFile = MakeFile("plain", 0);
     const std::pair<std::string, int> table[] = {
-        {Path("missing.orv"), 2},
-        {Path("no-folder/missing.orv"), 3},
-        {plainFile + "/inside.orv", 3},          // a file used as a folder
-        {"/" + std::string(256, 'n'), 3},        // a name part too long
-        {dir.path().toStdString(), 5},           // a folder is no data file
+        {Path("missing.orv"), 2},         {Path("no-folder/missing.orv"), 3},
+        {plainFile + "/inside.orv", 3},    // a file used as a folder
+        {"/" + std::string(256, 'n'), 3},  // a name part too long
+        {dir.path().toStdString(), 5},     // a folder is no data file
     };
     for (const auto& [path, code] : table) {
         TRecordFile file;
@@ -124,8 +117,7 @@ TEST_F(RecordFileTest, OpenAndEraseFailuresByPath)
     EXPECT_EQ(CodeOf([&] { file.Erase(); }), 2);
 }
 
-TEST_F(RecordFileTest, WritesAndReadsRecordsByNumber)
-{
+TEST_F(RecordFileTest, WritesAndReadsRecordsByNumber) {
     TRecordFile file;
     file.Bind(Path("datos.orv"));
     file.CreateAnew();
@@ -135,7 +127,7 @@ TEST_F(RecordFileTest, WritesAndReadsRecordsByNumber)
     }
     EXPECT_EQ(file.RecordCount(), 3);
     file.Seek(1);
-    file.WriteRecord(Numbered(7)); // in place
+    file.WriteRecord(Numbered(7));  // in place
     file.Reopen();
     EXPECT_EQ(SizeOf(Path("datos.orv")), 3 * 318);
     EXPECT_EQ(file.RecordCount(), 3);
@@ -158,8 +150,7 @@ TEST_F(RecordFileTest, WritesAndReadsRecordsByNumber)
     EXPECT_TRUE(file.AtEnd());
 }
 
-TEST_F(RecordFileTest, SeekBeyondTheEndIsAcceptedButReadingThereFails)
-{
+TEST_F(RecordFileTest, SeekBeyondTheEndIsAcceptedButReadingThereFails) {
     TRecordFile file;
     file.Bind(MakeFile("datos.orv", 2));
     file.Reopen();
@@ -169,8 +160,7 @@ TEST_F(RecordFileTest, SeekBeyondTheEndIsAcceptedButReadingThereFails)
     EXPECT_EQ(CodeOf([&] { file.ReadRecord(buffer); }), 100);
 }
 
-TEST_F(RecordFileTest, AnIncompleteLastRecordIsNotCountedButNotTheEndEither)
-{
+TEST_F(RecordFileTest, AnIncompleteLastRecordIsNotCountedButNotTheEndEither) {
     TRecordFile file;
     file.Bind(MakeFile("datos.orv", 2, 700 - 636));
     file.Reopen();
@@ -185,8 +175,7 @@ TEST_F(RecordFileTest, AnIncompleteLastRecordIsNotCountedButNotTheEndEither)
     EXPECT_TRUE(file.AtEnd());
 }
 
-TEST_F(RecordFileTest, NegativePositionsFailAndLeaveThePosition)
-{
+TEST_F(RecordFileTest, NegativePositionsFailAndLeaveThePosition) {
     TRecordFile file;
     file.Bind(MakeFile("datos.orv", 3));
     file.Reopen();
@@ -209,8 +198,7 @@ TEST_F(RecordFileTest, NegativePositionsFailAndLeaveThePosition)
     EXPECT_TRUE(SameBytes(buffer, Numbered(1)));
 }
 
-TEST_F(RecordFileTest, BindCutsTheNameAndDropsAnOpenHandle)
-{
+TEST_F(RecordFileTest, BindCutsTheNameAndDropsAnOpenHandle) {
     TRecordFile file;
     file.Bind(std::string(300, 'a'));
     EXPECT_EQ(file.name(), std::string(259, 'a'));
@@ -218,17 +206,16 @@ TEST_F(RecordFileTest, BindCutsTheNameAndDropsAnOpenHandle)
     const std::string path = MakeFile("datos.orv", 1);
     file.Bind(path);
     file.Reopen();
-    file.Bind(path); // the open handle stays open, and locked
+    file.Bind(path);  // the open handle stays open, and locked
     EXPECT_EQ(file.state(), TRecordFile::State::Closed);
     EXPECT_EQ(CodeOf([&] { file.Reopen(); }), 32);
 }
 
 // Names are cut at 259 characters, never at 259 bytes of UTF-8, and never
 // in the middle of a character.
-TEST(RecordFileName, IsCutAtCharactersNotBytes)
-{
-    const std::string n = "\xc3\xb1";   // "ñ", two bytes
-    const std::string euro = "\xe2\x82\xac";   // "€", three bytes
+TEST(RecordFileName, IsCutAtCharactersNotBytes) {
+    const std::string n = "\xc3\xb1";         // "ñ", two bytes
+    const std::string euro = "\xe2\x82\xac";  // "€", three bytes
     auto repeat = [](const std::string& piece, int times) {
         std::string text;
         for (int i = 0; i < times; ++i) text += piece;
@@ -252,8 +239,7 @@ TEST(RecordFileName, IsCutAtCharactersNotBytes)
     }
 }
 
-TEST_F(RecordFileTest, AFileHeldOpenCannotBeOpenedAgainNorErased)
-{
+TEST_F(RecordFileTest, AFileHeldOpenCannotBeOpenedAgainNorErased) {
     const std::string path = MakeFile("datos.orv", 2);
     TRecordFile holder;
     holder.Bind(path);
@@ -283,8 +269,7 @@ TEST_F(RecordFileTest, AFileHeldOpenCannotBeOpenedAgainNorErased)
     EXPECT_EQ(SizeOf(path), -1);
 }
 
-TEST_F(RecordFileTest, AFileHeldOpenByAnotherProcessCannotBeOpenedNorErased)
-{
+TEST_F(RecordFileTest, AFileHeldOpenByAnotherProcessCannotBeOpenedNorErased) {
     const std::string path = MakeFile("datos.orv", 1);
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -299,8 +284,7 @@ TEST_F(RecordFileTest, AFileHeldOpenByAnotherProcessCannotBeOpenedNorErased)
             try {
                 holder.Reopen();
                 status = 0;
-            } catch (...) {
-            }
+            } catch (...) {}
             char c = 'r';
             (void)!::write(ready[1], &c, 1);
             (void)!::read(release[0], &c, 1);
@@ -325,20 +309,18 @@ TEST_F(RecordFileTest, AFileHeldOpenByAnotherProcessCannotBeOpenedNorErased)
     EXPECT_EQ(file.RecordCount(), 1);
 }
 
-TEST_F(RecordFileTest, SystemErrorsBecomeTheOldCodes)
-{
+TEST_F(RecordFileTest, SystemErrorsBecomeTheOldCodes) {
     const std::string path = MakeFile("datos.orv", 1);
     const std::pair<int, int> table[] = {
-        {ENOENT, 2},  {EMFILE, 4}, {ENFILE, 4},       {EACCES, 5},
-        {EPERM, 5},   {EROFS, 5},  {ENAMETOOLONG, 3}, {ENOTDIR, 3},
-        {ENOSPC, 101}, {EDQUOT, 101}, {EIO, 31},
+        {ENOENT, 2},       {EMFILE, 4},  {ENFILE, 4},   {EACCES, 5},   {EPERM, 5}, {EROFS, 5},
+        {ENAMETOOLONG, 3}, {ENOTDIR, 3}, {ENOSPC, 101}, {EDQUOT, 101}, {EIO, 31},
     };
     FailingFileSystem fs;
     ScopedFileSystem seam(fs);
     for (const auto& [error, code] : table) {
         TRecordFile file;
         file.Bind(path);
-        fs.FailAt(1, error); // the open
+        fs.FailAt(1, error);  // the open
         EXPECT_EQ(CodeOf([&] { file.Reopen(); }), code) << std::strerror(error);
         EXPECT_EQ(file.state(), TRecordFile::State::Closed);
     }
@@ -353,8 +335,7 @@ TEST_F(RecordFileTest, SystemErrorsBecomeTheOldCodes)
     fs.Disarm();
 }
 
-TEST_F(RecordFileTest, AFailedCloseStillClosesTheFile)
-{
+TEST_F(RecordFileTest, AFailedCloseStillClosesTheFile) {
     TRecordFile file;
     file.Bind(MakeFile("datos.orv", 1));
     FailingFileSystem fs;
@@ -368,8 +349,7 @@ TEST_F(RecordFileTest, AFailedCloseStillClosesTheFile)
 
 // A write that fails at any of its system calls, or writes only part of the
 // record, leaves the file with whole records only, as they were.
-TEST_F(RecordFileTest, AFailedWriteLeavesNoPartialRecord)
-{
+TEST_F(RecordFileTest, AFailedWriteLeavesNoPartialRecord) {
     FailingFileSystem fs;
     ScopedFileSystem seam(fs);
     long callsOfAWrite = 0;
@@ -383,7 +363,7 @@ TEST_F(RecordFileTest, AFailedWriteLeavesNoPartialRecord)
     }
     ASSERT_GT(callsOfAWrite, 0);
 
-    for (std::int32_t target : {2, 4, 0}) { // at the end, beyond it, in place
+    for (std::int32_t target : {2, 4, 0}) {  // at the end, beyond it, in place
         for (long call = 1; call <= callsOfAWrite; ++call) {
             for (bool shortWrite : {false, true}) {
                 const std::string path = MakeFile("datos.orv", 2);
@@ -416,4 +396,4 @@ TEST_F(RecordFileTest, AFailedWriteLeavesNoPartialRecord)
     }
 }
 
-} // namespace
+}  // namespace

@@ -20,28 +20,24 @@ namespace {
 
 class RecordJournalTest : public ::testing::Test {
 protected:
-    RecordJournalTest()
-    {
+    RecordJournalTest() {
         previousState_ = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
         setenv("XDG_STATE_HOME", (folder_.path().toStdString() + "/state").c_str(), 1);
         path_ = folder_.path().toStdString() + "/datos.orv";
     }
-    ~RecordJournalTest() override
-    {
+    ~RecordJournalTest() override {
         if (previousState_.empty())
             unsetenv("XDG_STATE_HOME");
         else
             setenv("XDG_STATE_HOME", previousState_.c_str(), 1);
     }
 
-    static TEmpleado Named(const std::string& name)
-    {
+    static TEmpleado Named(const std::string& name) {
         TEmpleado e;
         e.Nombre.Store(name);
         return e;
     }
-    static std::string Bytes(const std::vector<std::string>& names)
-    {
+    static std::string Bytes(const std::vector<std::string>& names) {
         std::string bytes;
         for (const auto& name : names) {
             const TEmpleado e = Named(name);
@@ -49,26 +45,22 @@ protected:
         }
         return bytes;
     }
-    void Write(const std::string& path, const std::string& bytes)
-    {
+    void Write(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    static std::string Read(const std::string& path)
-    {
+    static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    FileKey KeyOf(const std::string& path) const
-    {
+    FileKey KeyOf(const std::string& path) const {
         struct stat info {};
         EXPECT_EQ(::stat(path.c_str(), &info), 0);
         return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     }
     // Opens and closes `name` through the record file: what the next use
     // of the file does first.
-    int OpenAndClose(const std::string& name)
-    {
+    int OpenAndClose(const std::string& name) {
         TRecordFile file;
         file.Bind(name);
         return CodeOf([&] {
@@ -78,15 +70,14 @@ protected:
     }
     // An add of `name` to the three-record file cut short after its record
     // was written: the entry armed and never cleared.
-    void AddCutShort(const std::string& name)
-    {
+    void AddCutShort(const std::string& name) {
         UndoChange change;
         change.file = KeyOf(path_);
         change.oldSize = 3 * 318;
         change.offset = 3 * 318;
         change.newEnd = 4 * 318;
         ArmedJournal journal(change.file, change);
-        Write(path_, Bytes({"Ana", "Luis", "Eva", name}).substr(0, 3 * 318 + 200));   // torn
+        Write(path_, Bytes({"Ana", "Luis", "Eva", name}).substr(0, 3 * 318 + 200));  // torn
     }
 
     QTemporaryDir folder_;
@@ -94,8 +85,7 @@ protected:
     std::string path_;
 };
 
-TEST_F(RecordJournalTest, AnInterruptedWriteIsUndoneByTheNextOpenUnderAnyNameOfTheFile)
-{
+TEST_F(RecordJournalTest, AnInterruptedWriteIsUndoneByTheNextOpenUnderAnyNameOfTheFile) {
     const std::string link = folder_.path().toStdString() + "/enlace.orv";
     const std::string hardLink = folder_.path().toStdString() + "/otro.orv";
     for (const std::string& opened : {path_, link, hardLink}) {
@@ -115,14 +105,13 @@ TEST_F(RecordJournalTest, AnInterruptedWriteIsUndoneByTheNextOpenUnderAnyNameOfT
     }
 }
 
-TEST_F(RecordJournalTest, AnEntryThatIsTornOrDoesNotFitTheFileIsNeverApplied)
-{
+TEST_F(RecordJournalTest, AnEntryThatIsTornOrDoesNotFitTheFileIsNeverApplied) {
     Write(path_, "");
     const FileKey key = KeyOf(path_);
     const std::string journal = JournalFolder() + "/" + std::to_string(key.device) + "-" + std::to_string(key.inode);
     struct Case {
         const char* what;
-        std::function<void()> spoil;   // after the cut-short add
+        std::function<void()> spoil;  // after the cut-short add
         std::string expected;
     };
     const std::string torn = Bytes({"Ana", "Luis", "Eva", "Nueva"}).substr(0, 3 * 318 + 200);
@@ -134,15 +123,13 @@ TEST_F(RecordJournalTest, AnEntryThatIsTornOrDoesNotFitTheFileIsNeverApplied)
              j.put('\x7f');
          },
          torn},
-        {"the entry cut short",
-         [&] { ASSERT_EQ(::truncate(journal.c_str(), 20), 0); },
-         torn},
+        {"the entry cut short", [&] { ASSERT_EQ(::truncate(journal.c_str(), 20), 0); }, torn},
         {"the file grew past what the change could have made",
-         [&] { Write(path_, Bytes({"Ana", "Luis", "Eva", "Nueva", "Otra"})); },
+         [&] {
+             Write(path_, Bytes({"Ana", "Luis", "Eva", "Nueva", "Otra"}));
+         },
          Bytes({"Ana", "Luis", "Eva", "Nueva", "Otra"})},
-        {"the file shrank below what it was before the change",
-         [&] { Write(path_, Bytes({"Ana"})); },
-         Bytes({"Ana"})},
+        {"the file shrank below what it was before the change", [&] { Write(path_, Bytes({"Ana"})); }, Bytes({"Ana"})},
     };
     for (const Case& c : cases) {
         Write(path_, Bytes({"Ana", "Luis", "Eva"}));
@@ -156,8 +143,7 @@ TEST_F(RecordJournalTest, AnEntryThatIsTornOrDoesNotFitTheFileIsNeverApplied)
 // A deletion cut short after its redo entry: the records that move are in
 // the scratch file, which the next open of the data file uses, but only
 // while it still holds exactly them.
-TEST_F(RecordJournalTest, AnInterruptedDeletionIsFinishedFromAnIntactScratchFileOnly)
-{
+TEST_F(RecordJournalTest, AnInterruptedDeletionIsFinishedFromAnIntactScratchFileOnly) {
     const std::string scratch = folder_.path().toStdString() + "/Auxiliar.dat";
     for (bool scratchChanged : {false, true}) {
         Write(path_, Bytes({"Ana", "Luis", "Eva", "Sol"}));
@@ -192,8 +178,7 @@ TEST_F(RecordJournalTest, AnInterruptedDeletionIsFinishedFromAnIntactScratchFile
         }
         ArmedJournal entry(change.file, change);
         Write(path_, Bytes({"Ana", "Eva", "Eva", "Sol"}));
-        if (scratchChanged)
-            Write(scratch, Bytes({"Eva", "Otra"}));
+        if (scratchChanged) Write(scratch, Bytes({"Eva", "Otra"}));
         const int code = OpenAndClose(path_);
         if (!scratchChanged) {
             EXPECT_EQ(code, 0);
@@ -207,4 +192,4 @@ TEST_F(RecordJournalTest, AnInterruptedDeletionIsFinishedFromAnIntactScratchFile
     }
 }
 
-} // namespace
+}  // namespace

@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(ShortString40, StoringAShorterTextLeavesTheOldBytesBehindIt)
-{
+TEST(ShortString40, StoringAShorterTextLeavesTheOldBytesBehindIt) {
     ShortString40 field;
     field.Store("Cocinero1");
     field.Store("Ana");
@@ -17,8 +16,7 @@ TEST(ShortString40, StoringAShorterTextLeavesTheOldBytesBehindIt)
     EXPECT_EQ(field.Text(), "Ana");
 }
 
-TEST(ShortString40, LongTextsAreCutTo40Bytes)
-{
+TEST(ShortString40, LongTextsAreCutTo40Bytes) {
     ShortString40 field;
     const std::string text = std::string(40, 'x') + "ABCDE";
     field.Store(text);
@@ -26,16 +24,14 @@ TEST(ShortString40, LongTextsAreCutTo40Bytes)
     EXPECT_EQ(field.Text(), text.substr(0, 40));
 }
 
-TEST(ShortString40, BytesAreKeptExactly)
-{
+TEST(ShortString40, BytesAreKeptExactly) {
     ShortString40 field;
     const std::string bytes("\x00\xFF\x80 a\xE9", 6);
     field.Store(bytes);
     EXPECT_EQ(field.Text(), bytes);
 }
 
-TEST(ShortString40, ALengthAbove40ReadsAsTheFirst40Characters)
-{
+TEST(ShortString40, ALengthAbove40ReadsAsTheFirst40Characters) {
     ShortString40 field;
     std::memset(field.Chars, 'z', sizeof field.Chars);
     field.Chars[0] = 'A';
@@ -43,8 +39,7 @@ TEST(ShortString40, ALengthAbove40ReadsAsTheFirst40Characters)
     EXPECT_EQ(field.Text(), "A" + std::string(39, 'z'));
 }
 
-TEST(TEmpleado, AFreshRecordIsAllZeroBytes)
-{
+TEST(TEmpleado, AFreshRecordIsAllZeroBytes) {
     TEmpleado record;
     record.Nombre.Store("Ana");
     record.Cargo.Store("Jefa");
@@ -52,8 +47,7 @@ TEST(TEmpleado, AFreshRecordIsAllZeroBytes)
     for (std::size_t i = 0; i < RecordSize; ++i) {
         const bool nombreChars = i >= 1 && i <= 3;
         const bool cargoChars = i >= 247 && i <= 250;
-        if (i == 0 || i == 246 || nombreChars || cargoChars)
-            continue;
+        if (i == 0 || i == 246 || nombreChars || cargoChars) continue;
         EXPECT_EQ(bytes[i], 0) << "byte " << i;
     }
     EXPECT_EQ(bytes[0], 3);
@@ -61,4 +55,4 @@ TEST(TEmpleado, AFreshRecordIsAllZeroBytes)
     EXPECT_EQ(bytes[247], 'J');
 }
 
-} // namespace
+}  // namespace

@@ -35,8 +35,8 @@ void WaitUntilHidden(const QWidget& window) {
 struct BoxCase {
     unsigned flags;
     QMessageBox::Icon icon;
-    std::vector<QMessageBox::StandardButton> buttons;   // the first is the default
-    int escapeAnswer;        // 0: Escape does nothing
+    std::vector<QMessageBox::StandardButton> buttons;  // the first is the default
+    int escapeAnswer;                                  // 0: Escape does nothing
 };
 
 TEST(QtDialogsTest, MessageBoxFlagsGiveIconsButtonsAndAnswers) {
@@ -73,16 +73,20 @@ TEST(QtDialogsTest, MessageBoxFlagsGiveIconsButtonsAndAnswers) {
 }
 
 TEST(QtDialogsTest, NoticeHasNoIconAndOneOk) {
-    auto box = QtDialogs::MakeNotice(QStringLiteral("Debes ingresar algún valor !!"), QStringLiteral("Programa de Orvandel"));
+    auto box =
+        QtDialogs::MakeNotice(QStringLiteral("Debes ingresar algún valor !!"), QStringLiteral("Programa de Orvandel"));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Programa de Orvandel"));
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
     EXPECT_EQ(ButtonTexts(*box), QStringList{QStringLiteral("Aceptar")});
 }
 
 TEST(QtDialogsTest, ConfirmationSitsAtItsPlaceAndTellsYesNoAndClose) {
-    struct Case { const char* action; ModalResult result; };
-    for (const Case& c : {Case{"yes", ModalResult::Yes}, Case{"no", ModalResult::No},
-                          Case{"escape", ModalResult::No}, Case{"close", ModalResult::Closed}}) {
+    struct Case {
+        const char* action;
+        ModalResult result;
+    };
+    for (const Case& c : {Case{"yes", ModalResult::Yes}, Case{"no", ModalResult::No}, Case{"escape", ModalResult::No},
+                          Case{"close", ModalResult::Closed}}) {
         SCOPED_TRACE(c.action);
         auto box = QtDialogs::MakeConfirm(QStringLiteral("¿Imprimir?"), 120, 80);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Confirm"));
@@ -139,7 +143,7 @@ TEST(QtDialogsTest, ARealMessageBoxShowsSpanishButtonsWithTheirAccessKeys) {
     box->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
     QTest::keyClick(box.get(), Qt::Key_S, Qt::AltModifier);
-    WaitUntilHidden(*box);   // an access key presses its button as a click would, animated
+    WaitUntilHidden(*box);  // an access key presses its button as a click would, animated
     EXPECT_EQ(QtDialogs::AnswerOf(*box), IDYES);
     EXPECT_FALSE(box->isVisible()) << "Alt+S answered and closed the box";
 

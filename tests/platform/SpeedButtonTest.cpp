@@ -30,14 +30,17 @@ protected:
             button->OnClick = [this, i] { clicks.push_back({i, DownStates()}); };
             buttons.push_back(button);
         }
-        other = new TSpeedButton(&parent);   // group 0: not in the group
+        other = new TSpeedButton(&parent);  // group 0: not in the group
     }
     std::string DownStates() const {
         std::string states;
         for (auto* button : buttons) states += button->Down() ? 'D' : 'u';
         return states;
     }
-    struct Click { int button; std::string downWhenHandled; };
+    struct Click {
+        int button;
+        std::string downWhenHandled;
+    };
     QWidget parent;
     std::vector<TSpeedButton*> buttons;
     TSpeedButton* other = nullptr;
@@ -45,14 +48,14 @@ protected:
 };
 
 TEST_F(SpeedButtonTest, PressesFollowTheGroupRule) {
-    struct Case { std::vector<int> presses; std::string after; };
+    struct Case {
+        std::vector<int> presses;
+        std::string after;
+    };
     const Case cases[] = {
-        {{}, "uuu"},
-        {{0}, "Duu"},
-        {{0, 2}, "uuD"},        // pressing an up button raises the down one
-        {{1, 1}, "uuu"},        // pressing the down button raises it: none down
-        {{1, 1, 1}, "uDu"},
-        {{0, 1, 2, 0}, "Duu"},
+        {{}, "uuu"},        {{0}, "Duu"},          {{0, 2}, "uuD"},  // pressing an up button raises the down one
+        {{1, 1}, "uuu"},                                             // pressing the down button raises it: none down
+        {{1, 1, 1}, "uDu"}, {{0, 1, 2, 0}, "Duu"},
     };
     for (const Case& c : cases) {
         for (auto* button : buttons) button->SetDown(false);

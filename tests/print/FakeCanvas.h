@@ -23,10 +23,10 @@ struct FakeCanvasLog {
         }
     };
     std::vector<Drawn> drawn;
-    int pages = 0;            // pages begun
-    int documents = 0;        // documents begun
+    int pages = 0;      // pages begun
+    int documents = 0;  // documents begun
     int documentsEnded = 0;
-    QFont font;               // the font the last document was given
+    QFont font;  // the font the last document was given
     QColor color;
 
     // Whether `line` was printed, anywhere.
@@ -52,9 +52,7 @@ public:
     int TextWidth(const QString& text) const override { return CharWidth * int(text.size()); }
     int TextHeight(const QString&) const override { return Ascent + Descent; }
     int CharHeight() const override { return Ascent + Descent; }
-    void TextOut(int x, int y, const QString& text) override {
-        log_.drawn.push_back({log_.pages - 1, x, y, text});
-    }
+    void TextOut(int x, int y, const QString& text) override { log_.drawn.push_back({log_.pages - 1, x, y, text}); }
     void NewPage() override { ++log_.pages; }
     void EndDoc() override { ++log_.documentsEnded; }
 

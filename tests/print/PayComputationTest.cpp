@@ -51,18 +51,66 @@ struct PayCase {
 // Only the rounding of the six-byte stores and the combined rate explain
 // some of these: 80.83 (not 80.84) and the half cents that round up.
 const PayCase PayCases[] = {
-    {"ordinary and overtime with advances", {160, 50, 10, 75, 1000},
-     "   160", "    10", "   8750.00", "    284.38", "    262.50", "   1137.50", "   1000.00", "   6065.63"},
-    {"net from the combined rate", {1, 100.10L, 0, 0, 0},
-     "     1", "     0", "    100.10", "      3.25", "      3.00", "     13.01", "      0.00", "     80.83"},
-    {"half an hour prints rounded up, pays as it is", {0, 0, 2.5L, 10, 0},
-     "     0", "     3", "     25.00", "      0.81", "      0.75", "      3.25", "      0.00", "     20.19"},
-    {"no hours, advances only", {0, 0, 0, 0, 1000},
-     "     0", "     0", "      0.00", "      0.00", "      0.00", "      0.00", "   1000.00", "  -1000.00"},
-    {"negative hours give negative deductions", {-10, 50, 0, 0, 0},
-     "   -10", "     0", "   -500.00", "    -16.25", "    -15.00", "    -65.00", "      0.00", "   -403.75"},
-    {"gross wider than its field", {1, 12345678.90L, 0, 0, 0},
-     "     1", "     0", "12345678.90", " 401234.56", " 370370.37", "1604938.26", "      0.00", "9969135.71"},
+    {"ordinary and overtime with advances",
+     {160, 50, 10, 75, 1000},
+     "   160",
+     "    10",
+     "   8750.00",
+     "    284.38",
+     "    262.50",
+     "   1137.50",
+     "   1000.00",
+     "   6065.63"},
+    {"net from the combined rate",
+     {1, 100.10L, 0, 0, 0},
+     "     1",
+     "     0",
+     "    100.10",
+     "      3.25",
+     "      3.00",
+     "     13.01",
+     "      0.00",
+     "     80.83"},
+    {"half an hour prints rounded up, pays as it is",
+     {0, 0, 2.5L, 10, 0},
+     "     0",
+     "     3",
+     "     25.00",
+     "      0.81",
+     "      0.75",
+     "      3.25",
+     "      0.00",
+     "     20.19"},
+    {"no hours, advances only",
+     {0, 0, 0, 0, 1000},
+     "     0",
+     "     0",
+     "      0.00",
+     "      0.00",
+     "      0.00",
+     "      0.00",
+     "   1000.00",
+     "  -1000.00"},
+    {"negative hours give negative deductions",
+     {-10, 50, 0, 0, 0},
+     "   -10",
+     "     0",
+     "   -500.00",
+     "    -16.25",
+     "    -15.00",
+     "    -65.00",
+     "      0.00",
+     "   -403.75"},
+    {"gross wider than its field",
+     {1, 12345678.90L, 0, 0, 0},
+     "     1",
+     "     0",
+     "12345678.90",
+     " 401234.56",
+     " 370370.37",
+     "1604938.26",
+     "      0.00",
+     "9969135.71"},
 };
 
 class PayTable : public ::testing::TestWithParam<PayCase> {};
@@ -85,13 +133,12 @@ TEST_P(PayTable, PrintsEveryAmountInItsWidth) {
     EXPECT_EQ(QString::fromStdString(FormatNumber(Widen(state.Sueldo), 10, 2)), c.liquido);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PayTable, ::testing::ValuesIn(PayCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, PayTable, ::testing::ValuesIn(PayCases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
+});
 
 TEST(PayComputation, StoresGrossAndIntermediateWithSixByteRounding) {
     ProgramState state;

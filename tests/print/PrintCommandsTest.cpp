@@ -67,8 +67,9 @@ TEST_F(PrintCommandsTest, PrintsTheLastEmployeeOfTheNameAfterShowingItReadOnly) 
 
     EXPECT_EQ(form->State.PosImprimir, 2);
     EXPECT_EQ(form->Edit4->text(), "Cajera");
-    EXPECT_EQ(form->Edit11->text(), " 13");   // the panel's format ...
-    EXPECT_TRUE(PrintedLine(QStringLiteral("                    Precio de Hora común : $    12.50")));  // ... the sheet's
+    EXPECT_EQ(form->Edit11->text(), " 13");  // the panel's format ...
+    EXPECT_TRUE(
+        PrintedLine(QStringLiteral("                    Precio de Hora común : $    12.50")));  // ... the sheet's
     EXPECT_TRUE(PrintedLine("                    Cargo Laboral : Cajera"));
     for (QLineEdit* edit : form->PanelEdits()) {
         EXPECT_TRUE(edit->isVisibleTo(form.get()));
@@ -139,7 +140,7 @@ TEST_P(PrintOneConfirmation, OnlyNoStopsBeforeThePrintDialog) {
     form->Button8Click();
 
     EXPECT_EQ(dialogs.CallsOf(Kind::SetUpPrinter).size(), GetParam().printDialogShown ? 1u : 0u);
-    EXPECT_EQ(log.documents, 0);   // nothing printed, no job begun
+    EXPECT_EQ(log.documents, 0);  // nothing printed, no job begun
     EXPECT_EQ(form->Edit1->text(), "Ana");
     EXPECT_TRUE(form->Edit1->isReadOnly());
     EXPECT_TRUE(dialogs.AllAnswersUsed());
@@ -166,7 +167,8 @@ TEST_F(PrintCommandsTest, PrintAllOnAnEmptyFileShowsOnlyTheNotice) {
     Open({});
     form->Button9Click();
     EXPECT_EQ(Kinds(), std::vector<Kind>{Kind::ShowMessage});
-    EXPECT_EQ(dialogs.Messages(), std::vector<QString>{QStringLiteral("El Archivo esta vacío, no hay nada que Imprimir")});
+    EXPECT_EQ(dialogs.Messages(),
+              std::vector<QString>{QStringLiteral("El Archivo esta vacío, no hay nada que Imprimir")});
 }
 
 struct PrintAllCase {
@@ -213,7 +215,7 @@ TEST_F(PrintCommandsTest, PrintAllLeavesThePanelAndBreaksPagesInsideBlocks) {
     dialogs.confirmAnswers.push_back(ModalResult::No);
     form->Button8Click();
 
-    pageHeight = 200;   // 13 to 15 lines a page
+    pageHeight = 200;  // 13 to 15 lines a page
     dialogs.messageBoxAnswers = {IDOK, IDOK};
     dialogs.printAnswers.push_back(pdf);
     form->Button9Click();
@@ -224,7 +226,9 @@ TEST_F(PrintCommandsTest, PrintAllLeavesThePanelAndBreaksPagesInsideBlocks) {
     EXPECT_EQ(log.documentsEnded, 1);
     EXPECT_GE(log.pages, 3);
     const auto texts = Printed();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("                                    IMPRESIÓN  DE  EMPLEADOS")), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         QStringLiteral("                                    IMPRESIÓN  DE  EMPLEADOS")),
+              1);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), QString(90, '-')), 2);
     // The second page starts in the middle of Ana's block.
     const auto secondPage = std::find_if(log.drawn.begin(), log.drawn.end(), [](const auto& d) { return d.page == 1; });

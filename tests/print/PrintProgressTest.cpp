@@ -66,7 +66,7 @@ TEST_P(PrintAllCancel, EndsTheJobAfterTheLastWholeEmployee) {
     Open({"Ana", "Bruno", "Carla", "Dario"});
     PrintAll(pdf);
 
-    EXPECT_EQ(dialogs.Messages().size(), 2u);   // the two confirmations, no error
+    EXPECT_EQ(dialogs.Messages().size(), 2u);  // the two confirmations, no error
     EXPECT_EQ(log.documents, 1);
     EXPECT_EQ(log.documentsEnded, 1);
     EXPECT_EQ(PrintedNames(), GetParam().printed);
@@ -74,8 +74,8 @@ TEST_P(PrintAllCancel, EndsTheJobAfterTheLastWholeEmployee) {
     const auto printed = static_cast<int>(GetParam().printed.size());
     ASSERT_EQ(dialogs.progressSteps.size(), size_t(printed));
     for (int i = 0; i < printed; ++i)
-        EXPECT_EQ(dialogs.progressSteps[i],
-                  (ScriptedDialogs::ProgressStep{i + 1, QStringLiteral("Imprimiendo empleados... %1 de 4").arg(i + 1)}));
+        EXPECT_EQ(dialogs.progressSteps[i], (ScriptedDialogs::ProgressStep{
+                                                i + 1, QStringLiteral("Imprimiendo empleados... %1 de 4").arg(i + 1)}));
     EXPECT_EQ(dialogs.openProgressWindows, 0);
     EXPECT_EQ(form->State.Empleado.Nombre.Text(), GetParam().printed.back());
 }
@@ -148,13 +148,13 @@ TEST_F(PrintProgressTest, ACancelledPdfIsWholeAndThePrinterIsFreeAgain) {
     const QString whole = pdfText(again);
     EXPECT_TRUE(whole.contains("Nombre Completo : Empleado 39"));
     EXPECT_TRUE(whole.contains("Programa para Control de Empleados"));
-    EXPECT_EQ(dialogs.Messages().size(), 4u);   // confirmations only, no error box
+    EXPECT_EQ(dialogs.Messages().size(), 4u);  // confirmations only, no error box
 }
 
 // The Qt window: its texts, modal, kept back for a second, and its button cancels.
 TEST(QtProgressWindowTest, CarriesTheTextsAndItsButtonCancels) {
-    const auto dialog = QtDialogs::MakeProgress(QStringLiteral("Impresión"), QStringLiteral("Imprimiendo empleados... 0 de 7"),
-                                                QStringLiteral("Cancelar"), 7);
+    const auto dialog = QtDialogs::MakeProgress(
+        QStringLiteral("Impresión"), QStringLiteral("Imprimiendo empleados... 0 de 7"), QStringLiteral("Cancelar"), 7);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Impresión"));
     EXPECT_EQ(dialog->labelText(), QStringLiteral("Imprimiendo empleados... 0 de 7"));
     EXPECT_EQ(dialog->maximum(), 7);
@@ -162,7 +162,8 @@ TEST(QtProgressWindowTest, CarriesTheTextsAndItsButtonCancels) {
     EXPECT_GE(dialog->minimumDuration(), 1000);
     EXPECT_FALSE(dialog->isVisible());
 
-    QtProgressWindow window(QtDialogs::MakeProgress(QStringLiteral("Impresión"), QString(), QStringLiteral("Cancelar"), 7));
+    QtProgressWindow window(
+        QtDialogs::MakeProgress(QStringLiteral("Impresión"), QString(), QStringLiteral("Cancelar"), 7));
     window.SetProgress(3, QStringLiteral("Imprimiendo empleados... 3 de 7"));
     EXPECT_EQ(window.Dialog().value(), 3);
     EXPECT_EQ(window.Dialog().labelText(), QStringLiteral("Imprimiendo empleados... 3 de 7"));

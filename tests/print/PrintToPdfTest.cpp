@@ -42,7 +42,7 @@ protected:
 
     // The document's lines, as the program writes them.
     QStringList Document(const std::function<void(ProgramState&, const LineWriter&)>& write) {
-        form->State.Archivo.Close();   // the program keeps it open, and locked
+        form->State.Archivo.Close();  // the program keeps it open, and locked
         ProgramState state;
         state.Archivo.Bind(dataFile.toStdString());
         state.Archivo.Reopen();
@@ -71,7 +71,10 @@ protected:
 
 TEST_F(PrintToPdfTest, OneEmployeeSheetInTheDefaultFont) {
     TEmpleado e = Employee(1);
-    e.Nombre.Store("Mar\xED" "a Pe\xF1" "a");   // María Peña, in Windows-1252
+    e.Nombre.Store(
+        "Mar\xED"
+        "a Pe\xF1"
+        "a");  // María Peña, in Windows-1252
     dataFile = WriteDataFile("datos.orv", {Employee(0), e});
     OpenDataFile(dataFile);
     const QString pdf = HomePath() + "/empleado.pdf";

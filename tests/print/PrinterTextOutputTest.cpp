@@ -24,7 +24,7 @@ protected:
 TEST_F(TextOutputTest, TextLinesAndEmptyLinesTakeTheirOwnHeights) {
     const auto drawn = Print(1000, 1000, {"", "uno", "", "", "dos", "tres"});
     const std::vector<Drawn> expected{
-        {0, 0, 12, "uno"},         // after an empty line: the character height
+        {0, 0, 12, "uno"},            // after an empty line: the character height
         {0, 0, 12 + 14 + 24, "dos"},  // then two empty lines
         {0, 0, 12 + 14 + 24 + 14, "tres"},
     };

@@ -9,8 +9,7 @@
 // overrides them itself).
 class FailingFileSystem : public FileSystem {
 public:
-    void FailAt(long call, int error)
-    {
+    void FailAt(long call, int error) {
         failAt_ = call;
         error_ = error;
         calls_ = 0;
@@ -19,16 +18,14 @@ public:
         failedCall_ = nullptr;
     }
     // As FailAt, and every later call fails too: a disk that has gone away.
-    void FailFrom(long call, int error)
-    {
+    void FailFrom(long call, int error) {
         FailAt(call, error);
         persistent_ = true;
     }
     // As FailAt, except that when the n-th call is a PWrite it writes only
     // the first `bytes` bytes and returns that short count, as a write does
     // when the disk fills up.
-    void ShortWriteAt(long call, size_t bytes, int error)
-    {
+    void ShortWriteAt(long call, size_t bytes, int error) {
         FailAt(call, error);
         partialBytes_ = bytes;
     }
@@ -54,6 +51,7 @@ public:
     int MakeFolder(const char* path, mode_t mode) override;
     ssize_t Read(int fd, void* buffer, size_t size) override;
     ssize_t Write(int fd, const void* buffer, size_t size) override;
+
 private:
     bool ShouldFail(const char* call);
     long failAt_ = 0;

@@ -7,9 +7,9 @@ enum class KillPoint { BeforeCall, AfterCall, MidWrite };
 
 inline const char* NameOf(KillPoint point) {
     switch (point) {
-    case KillPoint::BeforeCall: return "before";
-    case KillPoint::AfterCall: return "after";
-    case KillPoint::MidWrite: return "in the middle of";
+        case KillPoint::BeforeCall: return "before";
+        case KillPoint::AfterCall: return "after";
+        case KillPoint::MidWrite: return "in the middle of";
     }
     return "?";
 }
@@ -30,8 +30,12 @@ class KillingFileSystem : public FileSystem {
 public:
     KillingFileSystem(long killAt, KillPoint point) : killAt_(killAt), point_(point) {}
 
-    int Open(const char* p, int f, mode_t m) override { return Step([&] { return FileSystem::Open(p, f, m); }); }
-    int Close(int fd) override { return Step([&] { return FileSystem::Close(fd); }); }
+    int Open(const char* p, int f, mode_t m) override {
+        return Step([&] { return FileSystem::Open(p, f, m); });
+    }
+    int Close(int fd) override {
+        return Step([&] { return FileSystem::Close(fd); });
+    }
     ssize_t PRead(int fd, void* b, size_t s, off_t o) override {
         return Step([&] { return FileSystem::PRead(fd, b, s, o); });
     }
@@ -42,15 +46,33 @@ public:
         }
         return Step([&] { return FileSystem::PWrite(fd, b, s, o); });
     }
-    int FTruncate(int fd, off_t l) override { return Step([&] { return FileSystem::FTruncate(fd, l); }); }
-    int FStat(int fd, struct stat* i) override { return Step([&] { return FileSystem::FStat(fd, i); }); }
-    int Stat(const char* p, struct stat* i) override { return Step([&] { return FileSystem::Stat(p, i); }); }
-    int Unlink(const char* p) override { return Step([&] { return FileSystem::Unlink(p); }); }
-    int Lock(int fd, int c, struct flock* l) override { return Step([&] { return FileSystem::Lock(fd, c, l); }); }
-    int Rename(const char* a, const char* b) override { return Step([&] { return FileSystem::Rename(a, b); }); }
-    int Sync(int fd) override { return Step([&] { return FileSystem::Sync(fd); }); }
-    int SyncFolder(const char* p) override { return Step([&] { return FileSystem::SyncFolder(p); }); }
-    int MakeFolder(const char* p, mode_t m) override { return Step([&] { return FileSystem::MakeFolder(p, m); }); }
+    int FTruncate(int fd, off_t l) override {
+        return Step([&] { return FileSystem::FTruncate(fd, l); });
+    }
+    int FStat(int fd, struct stat* i) override {
+        return Step([&] { return FileSystem::FStat(fd, i); });
+    }
+    int Stat(const char* p, struct stat* i) override {
+        return Step([&] { return FileSystem::Stat(p, i); });
+    }
+    int Unlink(const char* p) override {
+        return Step([&] { return FileSystem::Unlink(p); });
+    }
+    int Lock(int fd, int c, struct flock* l) override {
+        return Step([&] { return FileSystem::Lock(fd, c, l); });
+    }
+    int Rename(const char* a, const char* b) override {
+        return Step([&] { return FileSystem::Rename(a, b); });
+    }
+    int Sync(int fd) override {
+        return Step([&] { return FileSystem::Sync(fd); });
+    }
+    int SyncFolder(const char* p) override {
+        return Step([&] { return FileSystem::SyncFolder(p); });
+    }
+    int MakeFolder(const char* p, mode_t m) override {
+        return Step([&] { return FileSystem::MakeFolder(p, m); });
+    }
 
 private:
     long killAt_;

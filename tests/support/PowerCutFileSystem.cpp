@@ -14,44 +14,37 @@ namespace {
 constexpr std::int64_t Sector = 512;
 constexpr dev_t SimulatedDevice = 0x5EC7;
 
-std::pair<std::string, std::string> Split(const std::string& relative)
-{
+std::pair<std::string, std::string> Split(const std::string& relative) {
     const std::size_t slash = relative.find_last_of('/');
-    if (slash == std::string::npos)
-        return {"", relative};
+    if (slash == std::string::npos) return {"", relative};
     return {relative.substr(0, slash), relative.substr(slash + 1)};
 }
 
-std::string Join(const std::string& folder, const std::string& name)
-{
+std::string Join(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-std::string ReadWhole(const std::string& path)
-{
+std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-} // namespace
+}  // namespace
 
 PowerCutFileSystem::PowerCutFileSystem(std::string root) : root_(std::move(root)) {}
 
-std::string PowerCutFileSystem::DiskState::Key() const
-{
+std::string PowerCutFileSystem::DiskState::Key() const {
     std::string key;
-    for (const auto& folder : folders)
-        key += "D" + folder + '\0';
+    for (const auto& folder : folders) key += "D" + folder + '\0';
     for (const auto& [path, file] : files)
         key += "F" + path + '\0' + std::to_string(file.first) + '\0' + std::to_string(file.second.size()) + '\0' +
                file.second;
     return key;
 }
 
-bool PowerCutFileSystem::Under(const char* path, std::string& relative) const
-{
+bool PowerCutFileSystem::Under(const char* path, std::string& relative) const {
     const std::string p(path);
     if (p == root_) {
         relative.clear();
@@ -64,36 +57,30 @@ bool PowerCutFileSystem::Under(const char* path, std::string& relative) const
     return false;
 }
 
-int PowerCutFileSystem::NewNode(const struct stat& real)
-{
+int PowerCutFileSystem::NewNode(const struct stat& real) {
     const int node = nextNode_++;
     nodes_[{static_cast<std::uint64_t>(real.st_dev), static_cast<std::uint64_t>(real.st_ino)}] = node;
     return node;
 }
 
-int PowerCutFileSystem::NodeAt(const std::string& realPath)
-{
+int PowerCutFileSystem::NodeAt(const std::string& realPath) {
     struct stat real {};
-    if (::stat(realPath.c_str(), &real) != 0 || !S_ISREG(real.st_mode))
-        return 0;
+    if (::stat(realPath.c_str(), &real) != 0 || !S_ISREG(real.st_mode)) return 0;
     const auto it = nodes_.find({static_cast<std::uint64_t>(real.st_dev), static_cast<std::uint64_t>(real.st_ino)});
     return it == nodes_.end() ? 0 : it->second;
 }
 
-int PowerCutFileSystem::NodeOf(int fd)
-{
+int PowerCutFileSystem::NodeOf(int fd) {
     const auto it = fdNodes_.find(fd);
     return it == fdNodes_.end() ? 0 : it->second;
 }
 
-void PowerCutFileSystem::Virtualize(struct stat* info, int node) const
-{
+void PowerCutFileSystem::Virtualize(struct stat* info, int node) const {
     info->st_dev = SimulatedDevice;
     info->st_ino = static_cast<ino_t>(node);
 }
 
-void PowerCutFileSystem::Begin()
-{
+void PowerCutFileSystem::Begin() {
     recording_ = true;
     log_.clear();
     startContent_.clear();
@@ -109,8 +96,7 @@ void PowerCutFileSystem::Begin()
             struct stat real {};
             ::stat(entry.path().c_str(), &real);
             int node = NodeAt(entry.path());
-            if (node == 0)
-                node = NewNode(real);
+            if (node == 0) node = NewNode(real);
             startContent_[node] = ReadWhole(entry.path());
             const auto [folder, name] = Split(relative);
             startEntries_[folder][name] = node;
@@ -118,19 +104,16 @@ void PowerCutFileSystem::Begin()
     }
 }
 
-int PowerCutFileSystem::Open(const char* path, int flags, mode_t mode)
-{
+int PowerCutFileSystem::Open(const char* path, int flags, mode_t mode) {
     std::string relative;
     const bool under = Under(path, relative);
     struct stat before {};
     const bool existed = !(under && (flags & O_CREAT)) || ::stat(path, &before) == 0;
     const int fd = FileSystem::Open(path, flags, mode);
-    if (fd < 0 || !under)
-        return fd;
+    if (fd < 0 || !under) return fd;
     struct stat real {};
     ::fstat(fd, &real);
-    if (!S_ISREG(real.st_mode))
-        return fd;
+    if (!S_ISREG(real.st_mode)) return fd;
     const auto [folder, name] = Split(relative);
     int node = 0;
     if (!existed) {
@@ -160,14 +143,12 @@ int PowerCutFileSystem::Open(const char* path, int flags, mode_t mode)
     return fd;
 }
 
-int PowerCutFileSystem::Close(int fd)
-{
+int PowerCutFileSystem::Close(int fd) {
     fdNodes_.erase(fd);
     return FileSystem::Close(fd);
 }
 
-ssize_t PowerCutFileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset)
-{
+ssize_t PowerCutFileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset) {
     const ssize_t wrote = FileSystem::PWrite(fd, buffer, size, offset);
     const int node = NodeOf(fd);
     if (wrote > 0 && node != 0) {
@@ -180,8 +161,7 @@ ssize_t PowerCutFileSystem::PWrite(int fd, const void* buffer, size_t size, off_
     return wrote;
 }
 
-int PowerCutFileSystem::FTruncate(int fd, off_t length)
-{
+int PowerCutFileSystem::FTruncate(int fd, off_t length) {
     const int result = FileSystem::FTruncate(fd, length);
     const int node = NodeOf(fd);
     if (result == 0 && node != 0) {
@@ -193,28 +173,23 @@ int PowerCutFileSystem::FTruncate(int fd, off_t length)
     return result;
 }
 
-int PowerCutFileSystem::FStat(int fd, struct stat* info)
-{
+int PowerCutFileSystem::FStat(int fd, struct stat* info) {
     const int result = FileSystem::FStat(fd, info);
     const int node = NodeOf(fd);
-    if (result == 0 && node != 0)
-        Virtualize(info, node);
+    if (result == 0 && node != 0) Virtualize(info, node);
     return result;
 }
 
-int PowerCutFileSystem::Stat(const char* path, struct stat* info)
-{
+int PowerCutFileSystem::Stat(const char* path, struct stat* info) {
     const int result = FileSystem::Stat(path, info);
     std::string relative;
     if (result == 0 && Under(path, relative) && S_ISREG(info->st_mode)) {
-        if (const int node = NodeAt(path))
-            Virtualize(info, node);
+        if (const int node = NodeAt(path)) Virtualize(info, node);
     }
     return result;
 }
 
-int PowerCutFileSystem::Unlink(const char* path)
-{
+int PowerCutFileSystem::Unlink(const char* path) {
     const int result = FileSystem::Unlink(path);
     std::string relative;
     if (result == 0 && Under(path, relative)) {
@@ -225,8 +200,7 @@ int PowerCutFileSystem::Unlink(const char* path)
     return result;
 }
 
-int PowerCutFileSystem::Rename(const char* from, const char* to)
-{
+int PowerCutFileSystem::Rename(const char* from, const char* to) {
     std::string fromRelative, toRelative;
     const int node = NodeAt(from);
     const int result = FileSystem::Rename(from, to);
@@ -240,11 +214,9 @@ int PowerCutFileSystem::Rename(const char* from, const char* to)
     return result;
 }
 
-int PowerCutFileSystem::Sync(int fd)
-{
+int PowerCutFileSystem::Sync(int fd) {
     struct stat real {};
-    if (::fstat(fd, &real) != 0)
-        return -1;
+    if (::fstat(fd, &real) != 0) return -1;
     if (const int node = NodeOf(fd)) {
         Step step{Kind::Sync};
         step.node = node;
@@ -253,11 +225,9 @@ int PowerCutFileSystem::Sync(int fd)
     return 0;
 }
 
-int PowerCutFileSystem::SyncFolder(const char* path)
-{
+int PowerCutFileSystem::SyncFolder(const char* path) {
     struct stat real {};
-    if (::stat(path, &real) != 0)
-        return -1;
+    if (::stat(path, &real) != 0) return -1;
     if (!S_ISDIR(real.st_mode)) {
         errno = ENOTDIR;
         return -1;
@@ -271,8 +241,7 @@ int PowerCutFileSystem::SyncFolder(const char* path)
     return 0;
 }
 
-int PowerCutFileSystem::MakeFolder(const char* path, mode_t mode)
-{
+int PowerCutFileSystem::MakeFolder(const char* path, mode_t mode) {
     const int result = FileSystem::MakeFolder(path, mode);
     std::string relative;
     if (result == 0 && Under(path, relative)) {
@@ -288,24 +257,20 @@ int PowerCutFileSystem::StartWriteback(int, off_t, off_t) { return 0; }
 namespace {
 
 void ApplyWrite(std::string& content, std::int64_t offset, const std::string& bytes, std::int64_t from,
-                std::int64_t to)
-{
-    if (static_cast<std::int64_t>(content.size()) < to)
-        content.resize(static_cast<std::size_t>(to), '\0');
+                std::int64_t to) {
+    if (static_cast<std::int64_t>(content.size()) < to) content.resize(static_cast<std::size_t>(to), '\0');
     std::copy(bytes.begin() + (from - offset), bytes.begin() + (to - offset), content.begin() + from);
 }
 
-} // namespace
+}  // namespace
 
 PowerCutFileSystem::DiskState PowerCutFileSystem::Build(
     const std::vector<int>& pendingData, const std::vector<int>& pendingNames, const Landing& landing,
     const std::map<int, std::string>& durable, const std::map<std::string, std::map<std::string, int>>& entries,
-    const std::set<std::string>& folders) const
-{
+    const std::set<std::string>& folders) const {
     std::map<int, std::string> content = durable;
     std::vector<int> landed = landing.data;
-    if (landing.torn >= 0)
-        landed.push_back(landing.torn);
+    if (landing.torn >= 0) landed.push_back(landing.torn);
     std::sort(landed.begin(), landed.end());
     for (const int i : landed) {
         const Step& step = log_[pendingData[i]];
@@ -318,13 +283,11 @@ PowerCutFileSystem::DiskState PowerCutFileSystem::Build(
         if (i != landing.torn) {
             ApplyWrite(bytes, step.offset, step.bytes, step.offset, end);
         } else if (landing.zeros) {
-            if (static_cast<std::int64_t>(bytes.size()) < end)
-                bytes.resize(static_cast<std::size_t>(end), '\0');
+            if (static_cast<std::int64_t>(bytes.size()) < end) bytes.resize(static_cast<std::size_t>(end), '\0');
         } else {
             const std::int64_t first = step.offset / Sector;
             for (std::size_t s = 0; s < landing.sectors.size(); ++s) {
-                if (!landing.sectors[s])
-                    continue;
+                if (!landing.sectors[s]) continue;
                 const std::int64_t from = std::max(step.offset, (first + static_cast<std::int64_t>(s)) * Sector);
                 const std::int64_t to = std::min(end, (first + static_cast<std::int64_t>(s) + 1) * Sector);
                 ApplyWrite(bytes, step.offset, step.bytes, from, to);
@@ -339,30 +302,27 @@ PowerCutFileSystem::DiskState PowerCutFileSystem::Build(
     for (const int i : landedNames) {
         const Step& step = log_[pendingNames[i]];
         switch (step.kind) {
-        case Kind::Create: names[step.folder][step.name] = step.node; break;
-        case Kind::Remove: names[step.folder].erase(step.name); break;
-        case Kind::Rename:
-            names[step.fromFolder].erase(step.fromName);
-            names[step.folder][step.name] = step.node;
-            break;
-        case Kind::MakeFolder: made.insert(Join(step.folder, step.name)); break;
-        default: break;
+            case Kind::Create: names[step.folder][step.name] = step.node; break;
+            case Kind::Remove: names[step.folder].erase(step.name); break;
+            case Kind::Rename:
+                names[step.fromFolder].erase(step.fromName);
+                names[step.folder][step.name] = step.node;
+                break;
+            case Kind::MakeFolder: made.insert(Join(step.folder, step.name)); break;
+            default: break;
         }
     }
 
     const auto reachable = [&](const std::string& folder) {
         for (std::string f = folder; !f.empty(); f = Split(f).first)
-            if (!made.count(f))
-                return false;
+            if (!made.count(f)) return false;
         return true;
     };
     DiskState state;
     for (const auto& folder : made)
-        if (!folder.empty() && reachable(folder))
-            state.folders.insert(folder);
+        if (!folder.empty() && reachable(folder)) state.folders.insert(folder);
     for (const auto& [folder, files] : names) {
-        if (!reachable(folder))
-            continue;
+        if (!reachable(folder)) continue;
         for (const auto& [name, node] : files) {
             const auto it = content.find(node);
             state.files[Join(folder, name)] = {node, it == content.end() ? std::string() : it->second};
@@ -371,8 +331,7 @@ PowerCutFileSystem::DiskState PowerCutFileSystem::Build(
     return state;
 }
 
-std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::size_t steps) const
-{
+std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::size_t steps) const {
     // What the syncs up to the cut made durable, and what is still pending.
     std::map<int, std::string> durable = startContent_;
     auto entries = startEntries_;
@@ -382,54 +341,52 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
     for (std::size_t i = 0; i < steps && i < log_.size(); ++i) {
         const Step& step = log_[i];
         switch (step.kind) {
-        case Kind::Write:
-        case Kind::Truncate: pendingByNode[step.node].push_back(static_cast<int>(i)); break;
-        case Kind::Sync: {
-            // Apply the file's pending steps to its durable content.
-            std::string& bytes = durable[step.node];
-            for (const int j : pendingByNode[step.node]) {
-                const Step& w = log_[j];
-                if (w.kind == Kind::Truncate)
-                    bytes.resize(static_cast<std::size_t>(w.offset), '\0');
-                else
-                    ApplyWrite(bytes, w.offset, w.bytes, w.offset, w.offset + static_cast<std::int64_t>(w.bytes.size()));
-            }
-            pendingByNode[step.node].clear();
-            break;
-        }
-        case Kind::SyncFolder: {
-            for (const int j : pendingByFolder[step.folder]) {
-                const Step& n = log_[j];
-                switch (n.kind) {
-                case Kind::Create: entries[n.folder][n.name] = n.node; break;
-                case Kind::Remove: entries[n.folder].erase(n.name); break;
-                case Kind::Rename:
-                    entries[n.fromFolder].erase(n.fromName);
-                    entries[n.folder][n.name] = n.node;
-                    break;
-                case Kind::MakeFolder: folders.insert(Join(n.folder, n.name)); break;
-                default: break;
+            case Kind::Write:
+            case Kind::Truncate: pendingByNode[step.node].push_back(static_cast<int>(i)); break;
+            case Kind::Sync: {
+                // Apply the file's pending steps to its durable content.
+                std::string& bytes = durable[step.node];
+                for (const int j : pendingByNode[step.node]) {
+                    const Step& w = log_[j];
+                    if (w.kind == Kind::Truncate)
+                        bytes.resize(static_cast<std::size_t>(w.offset), '\0');
+                    else
+                        ApplyWrite(bytes, w.offset, w.bytes, w.offset,
+                                   w.offset + static_cast<std::int64_t>(w.bytes.size()));
                 }
+                pendingByNode[step.node].clear();
+                break;
             }
-            pendingByFolder[step.folder].clear();
-            break;
-        }
-        default: pendingByFolder[step.folder].push_back(static_cast<int>(i)); break;
+            case Kind::SyncFolder: {
+                for (const int j : pendingByFolder[step.folder]) {
+                    const Step& n = log_[j];
+                    switch (n.kind) {
+                        case Kind::Create: entries[n.folder][n.name] = n.node; break;
+                        case Kind::Remove: entries[n.folder].erase(n.name); break;
+                        case Kind::Rename:
+                            entries[n.fromFolder].erase(n.fromName);
+                            entries[n.folder][n.name] = n.node;
+                            break;
+                        case Kind::MakeFolder: folders.insert(Join(n.folder, n.name)); break;
+                        default: break;
+                    }
+                }
+                pendingByFolder[step.folder].clear();
+                break;
+            }
+            default: pendingByFolder[step.folder].push_back(static_cast<int>(i)); break;
         }
     }
     std::vector<int> data, names;
-    for (const auto& [node, list] : pendingByNode)
-        data.insert(data.end(), list.begin(), list.end());
-    for (const auto& [folder, list] : pendingByFolder)
-        names.insert(names.end(), list.begin(), list.end());
+    for (const auto& [node, list] : pendingByNode) data.insert(data.end(), list.begin(), list.end());
+    for (const auto& [folder, list] : pendingByFolder) names.insert(names.end(), list.begin(), list.end());
     std::sort(data.begin(), data.end());
     std::sort(names.begin(), names.end());
 
     const auto range = [](std::size_t from, std::size_t to, std::size_t skip = SIZE_MAX) {
         std::vector<int> r;
         for (std::size_t i = from; i < to; ++i)
-            if (i != skip)
-                r.push_back(static_cast<int>(i));
+            if (i != skip) r.push_back(static_cast<int>(i));
         return r;
     };
     const std::size_t n = data.size(), m = names.size();
@@ -441,8 +398,7 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
     };
     addData({});
     addData(range(0, n));
-    for (std::size_t i = 1; i < n; ++i)
-        addData(range(0, i));
+    for (std::size_t i = 1; i < n; ++i) addData(range(0, i));
     if (n > 1) {
         for (std::size_t i = 0; i < n; ++i) {
             addData(range(0, n, i));
@@ -451,8 +407,7 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
     }
     for (std::size_t i = 0; i < n; ++i) {
         const Step& step = log_[data[i]];
-        if (step.kind != Kind::Write)
-            continue;
+        if (step.kind != Kind::Write) continue;
         const std::int64_t first = step.offset / Sector;
         const std::int64_t last = (step.offset + static_cast<std::int64_t>(step.bytes.size()) - 1) / Sector;
         const std::size_t sectors = static_cast<std::size_t>(last - first + 1);
@@ -460,8 +415,7 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
         if (sectors <= 3) {
             for (unsigned mask = 1; mask + 1 < (1u << sectors); ++mask) {
                 std::vector<bool> bits(sectors);
-                for (std::size_t s = 0; s < sectors; ++s)
-                    bits[s] = mask & (1u << s);
+                for (std::size_t s = 0; s < sectors; ++s) bits[s] = mask & (1u << s);
                 masks.push_back(bits);
             }
         } else {
@@ -492,20 +446,16 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
         Landing all = d;
         all.names = range(0, m);
         landings.push_back(all);
-        if (m > 0)
-            landings.push_back(d);
+        if (m > 0) landings.push_back(d);
     }
     std::vector<std::vector<int>> nameChoices;
-    for (std::size_t i = 1; i < m; ++i)
-        nameChoices.push_back(range(0, i));
+    for (std::size_t i = 1; i < m; ++i) nameChoices.push_back(range(0, i));
     if (m > 1)
-        for (std::size_t i = 0; i < m; ++i)
-            nameChoices.push_back(range(0, m, i));
+        for (std::size_t i = 0; i < m; ++i) nameChoices.push_back(range(0, m, i));
     for (const auto& choice : nameChoices) {
         for (bool allData : {true, false}) {
             Landing l;
-            if (allData)
-                l.data = range(0, n);
+            if (allData) l.data = range(0, n);
             l.names = choice;
             landings.push_back(l);
         }
@@ -515,24 +465,20 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
     std::set<std::string> seen;
     for (const Landing& l : landings) {
         DiskState state = Build(data, names, l, durable, entries, folders);
-        if (seen.insert(state.Key()).second)
-            states.push_back(std::move(state));
+        if (seen.insert(state.Key()).second) states.push_back(std::move(state));
     }
     return states;
 }
 
-void PowerCutFileSystem::Materialize(const DiskState& state)
-{
+void PowerCutFileSystem::Materialize(const DiskState& state) {
     namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(root_))
-        fs::remove_all(entry.path());
-    for (const auto& folder : state.folders)   // in order: a folder before those in it
+    for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
+    for (const auto& folder : state.folders)  // in order: a folder before those in it
         fs::create_directories(root_ + "/" + folder);
     for (const auto& [path, file] : state.files) {
         const std::string real = root_ + "/" + path;
         const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            continue;
+        if (fd < 0) continue;
         if (!file.second.empty() && ::write(fd, file.second.data(), file.second.size()) < 0) {
             ::close(fd);
             continue;

@@ -72,20 +72,20 @@ private:
     enum class Kind { Write, Truncate, Sync, SyncFolder, Create, Remove, Rename, MakeFolder };
     struct Step {
         Kind kind;
-        int node = 0;               // the file written, truncated, synced, created, renamed
-        std::string folder, name;   // the folder entry concerned (the new name for a rename)
+        int node = 0;              // the file written, truncated, synced, created, renamed
+        std::string folder, name;  // the folder entry concerned (the new name for a rename)
         std::string fromFolder, fromName;
-        std::int64_t offset = 0;    // write offset, or truncation length
+        std::int64_t offset = 0;  // write offset, or truncation length
         std::string bytes;
     };
     // How one pending write lands: whole, not at all, or these sectors only
     // (or, with `zeros`, only the file's new size).
     struct Landing {
-        std::vector<int> data;       // indexes into the pending data steps, landed whole
-        int torn = -1;               // a pending data step landed in part
+        std::vector<int> data;  // indexes into the pending data steps, landed whole
+        int torn = -1;          // a pending data step landed in part
         std::vector<bool> sectors;
         bool zeros = false;
-        std::vector<int> names;      // indexes into the pending name steps
+        std::vector<int> names;  // indexes into the pending name steps
     };
 
     bool Under(const char* path, std::string& relative) const;
@@ -93,15 +93,13 @@ private:
     int NodeAt(const std::string& realPath);
     int NewNode(const struct stat& real);
     void Virtualize(struct stat* info, int node) const;
-    DiskState Build(const std::vector<int>& pendingData, const std::vector<int>& pendingNames,
-                    const Landing& landing, const std::map<int, std::string>& durable,
+    DiskState Build(const std::vector<int>& pendingData, const std::vector<int>& pendingNames, const Landing& landing,
+                    const std::map<int, std::string>& durable,
                     const std::map<std::string, std::map<std::string, int>>& entries,
                     const std::set<std::string>& folders) const;
 
-    void Record(const Step& step)
-    {
-        if (recording_)
-            log_.push_back(step);
+    void Record(const Step& step) {
+        if (recording_) log_.push_back(step);
     }
 
     std::string root_;
@@ -109,9 +107,9 @@ private:
     std::vector<Step> log_;
     // The synced starting state.
     std::map<int, std::string> startContent_;
-    std::map<std::string, std::map<std::string, int>> startEntries_;   // folder -> name -> node
+    std::map<std::string, std::map<std::string, int>> startEntries_;  // folder -> name -> node
     std::set<std::string> startFolders_;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, int> nodes_;     // real (device, inode) -> node
+    std::map<std::pair<std::uint64_t, std::uint64_t>, int> nodes_;  // real (device, inode) -> node
     std::map<int, int> fdNodes_;
     int nextNode_ = 1;
 };

@@ -16,8 +16,7 @@ ProgramFixture::~ProgramFixture() {
     qputenv("HOME", previousHome_);
 }
 
-TEmpleado ProgramFixture::Record(const std::string& nombre, long double horasComunes,
-                                 long double precioHoraComun) {
+TEmpleado ProgramFixture::Record(const std::string& nombre, long double horasComunes, long double precioHoraComun) {
     TEmpleado record;
     record.Nombre.Store(nombre);
     Narrow(horasComunes, record.HorasComunes);
@@ -29,8 +28,7 @@ QString ProgramFixture::WriteDataFile(const std::string& fileName, const std::ve
     const QString path = home_.path() + QLatin1Char('/') + QString::fromStdString(fileName);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const auto& record : records)
-        file.write(reinterpret_cast<const char*>(&record), sizeof record);
+    for (const auto& record : records) file.write(reinterpret_cast<const char*>(&record), sizeof record);
     return path;
 }
 

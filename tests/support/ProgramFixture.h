@@ -17,8 +17,7 @@ protected:
     ~ProgramFixture() override;
 
     // A record with the given name and numbers, other texts empty.
-    static TEmpleado Record(const std::string& nombre, long double horasComunes = 0,
-                            long double precioHoraComun = 0);
+    static TEmpleado Record(const std::string& nombre, long double horasComunes = 0, long double precioHoraComun = 0);
     // Employee number `i` of a payroll: texts and all five numbers set, the
     // hours and prices varying with `i`.
     static TEmpleado PayrollEmployee(int i);

@@ -55,8 +55,7 @@ ModalResult ScriptedDialogs::ConfirmAt(const QString& text, int x, int y) {
     return Take(confirmAnswers, "ConfirmAt").value_or(ModalResult::No);
 }
 
-std::optional<QString> ScriptedDialogs::InputBox(const QString& caption, const QString& prompt,
-                                                 int maxLength) {
+std::optional<QString> ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, int maxLength) {
     Call call{Kind::InputBox, prompt, caption};
     call.maxLength = maxLength;
     calls.push_back(call);
@@ -138,8 +137,7 @@ void ScriptedDialogs::Forget() {
     cancelProgressAt.reset();
 }
 
-void ScriptedDialogs::About(QWidget* owner, const QString& appText, const QString& credit,
-                            const QIcon& icon) {
+void ScriptedDialogs::About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) {
     Call call{Kind::About, appText, credit};
     call.icon = icon;
     call.owner = owner;
@@ -161,6 +159,6 @@ std::vector<QString> ScriptedDialogs::Messages() const {
 }
 
 bool ScriptedDialogs::AllAnswersUsed() const {
-    return messageBoxAnswers.empty() && confirmAnswers.empty() && inputAnswers.empty() &&
-           fileAnswers.empty() && fontAnswers.empty() && printAnswers.empty();
+    return messageBoxAnswers.empty() && confirmAnswers.empty() && inputAnswers.empty() && fileAnswers.empty() &&
+           fontAnswers.empty() && printAnswers.empty();
 }

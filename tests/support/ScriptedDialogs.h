@@ -14,31 +14,41 @@
 // answers as a cancel), so no test ever blocks on a dialog.
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { MessageBox, ShowMessage, ConfirmAt, InputBox, SaveFile, OpenFile,
-                      ChooseFont, SetUpPrinter, Progress, About };
+    enum class Kind {
+        MessageBox,
+        ShowMessage,
+        ConfirmAt,
+        InputBox,
+        SaveFile,
+        OpenFile,
+        ChooseFont,
+        SetUpPrinter,
+        Progress,
+        About
+    };
     struct Call {
         Kind kind;
-        QString text;       // message, prompt, or the about box's application text
-        QString caption;    // caption, or the about box's credit line
+        QString text;     // message, prompt, or the about box's application text
+        QString caption;  // caption, or the about box's credit line
         unsigned flags = 0;
-        QPoint position;    // ConfirmAt only
-        int maxLength = 0;  // InputBox only
+        QPoint position;                  // ConfirmAt only
+        int maxLength = 0;                // InputBox only
         FileDialogSettings fileSettings;  // SaveFile / OpenFile
-        FontChoice font;    // ChooseFont: the choice the dialog opened on
-        QIcon icon;         // About only
-        QWidget* owner = nullptr;  // About only
-        int total = 0;      // Progress: the number of steps; text is the first label
-        QString cancelText; // Progress only
+        FontChoice font;                  // ChooseFont: the choice the dialog opened on
+        QIcon icon;                       // About only
+        QWidget* owner = nullptr;         // About only
+        int total = 0;                    // Progress: the number of steps; text is the first label
+        QString cancelText;               // Progress only
     };
 
     std::vector<Call> calls;
 
     // Answers, consumed in order.
-    std::deque<int> messageBoxAnswers;                    // IDYES, IDNO, IDOK, IDCANCEL
+    std::deque<int> messageBoxAnswers;  // IDYES, IDNO, IDOK, IDCANCEL
     std::deque<ModalResult> confirmAnswers;
-    std::deque<std::optional<QString>> inputAnswers;      // nullopt: Cancel
-    std::deque<std::optional<QString>> fileAnswers;       // Save and Open share it
-    std::deque<std::optional<FontChoice>> fontAnswers;    // nullopt: Cancel
+    std::deque<std::optional<QString>> inputAnswers;    // nullopt: Cancel
+    std::deque<std::optional<QString>> fileAnswers;     // Save and Open share it
+    std::deque<std::optional<FontChoice>> fontAnswers;  // nullopt: Cancel
     // Print dialog: nullopt cancels; a path confirms and makes the printer
     // write a PDF file there.
     std::deque<std::optional<QString>> printAnswers;
@@ -63,16 +73,14 @@ public:
     int MessageBox(const QString& text, const QString& caption, unsigned flags) override;
     void ShowMessage(const QString& text, const QString& caption) override;
     ModalResult ConfirmAt(const QString& text, int x, int y) override;
-    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
-                                    int maxLength) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt, int maxLength) override;
     std::optional<QString> SaveFile(const FileDialogSettings& settings) override;
     std::optional<QString> OpenFile(const FileDialogSettings& settings) override;
     bool ChooseFont(FontChoice& choice) override;
     bool SetUpPrinter(QPrinter& printer) override;
     std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
                                                   const QString& cancelText, int total) override;
-    void About(QWidget* owner, const QString& appText, const QString& credit,
-               const QIcon& icon) override;
+    void About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) override;
 
     // Forgets every call recorded and every answer still queued, as for a
     // program started afresh.

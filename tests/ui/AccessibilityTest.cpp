@@ -34,9 +34,9 @@ protected:
 };
 
 TEST_F(AccessibilityTest, EveryEditIsNamedByItsCaptionAndLabelledByItsLabel) {
-    const char* captions[12] = {"Nombre", "Domicilio", "Teléfono", "Cargo", "Cédula", "Fecha Nacimiento",
-                                "Fecha Ingreso", "Horas Comunes", "Horas Extras", "Adelantos pedidos",
-                                "Precio H. Común", "Precio H. Extra"};
+    const char* captions[12] = {"Nombre",       "Domicilio",         "Teléfono",        "Cargo",
+                                "Cédula",       "Fecha Nacimiento",  "Fecha Ingreso",   "Horas Comunes",
+                                "Horas Extras", "Adelantos pedidos", "Precio H. Común", "Precio H. Extra"};
     const auto edits = form->PanelEdits();
     const auto labels = form->PanelLabels();
     for (int row = 0; row < 12; ++row) {
@@ -62,13 +62,13 @@ TEST_F(AccessibilityTest, EveryEditIsNamedByItsCaptionAndLabelledByItsLabel) {
 
 TEST_F(AccessibilityTest, ModeAndCommandButtonsHaveNames) {
     const std::pair<QWidget*, const char*> named[] = {
-        {form->SpeedButton3, "Ingreso"},        {form->SpeedButton4, "Listado"},
-        {form->SpeedButton5, "Buscar"},         {form->SpeedButton6, "Borrado"},
-        {form->SpeedButton7, "Modificar"},      {form->SpeedButton8, "Impresión"},
-        {form->Button5, "Primer Registro"},     {form->Button2, "Registro Anterior"},
-        {form->Button3, "Registro Siguiente"},  {form->Button6, "Último Registro"},
-        {form->Button4, "Nueva Búsqueda"},      {form->Button7, "Fuentes ..."},
-        {form->Button8, "Imprimir Empleado"},   {form->Button9, "Imprimir todos los Empleados"},
+        {form->SpeedButton3, "Ingreso"},       {form->SpeedButton4, "Listado"},
+        {form->SpeedButton5, "Buscar"},        {form->SpeedButton6, "Borrado"},
+        {form->SpeedButton7, "Modificar"},     {form->SpeedButton8, "Impresión"},
+        {form->Button5, "Primer Registro"},    {form->Button2, "Registro Anterior"},
+        {form->Button3, "Registro Siguiente"}, {form->Button6, "Último Registro"},
+        {form->Button4, "Nueva Búsqueda"},     {form->Button7, "Fuentes ..."},
+        {form->Button8, "Imprimir Empleado"},  {form->Button9, "Imprimir todos los Empleados"},
     };
     for (const auto& [widget, name] : named) {
         SCOPED_TRACE(widget->objectName().toStdString());

@@ -22,8 +22,11 @@
 namespace {
 
 // The names as bytes on the disk: UTF-8, whatever the locale.
-const char* const FolderName = "N\xC3\xB3minas a\xC3\xB1o 2026";         // Nóminas año 2026
-const char* const DataFileName = "Pe\xC3\xB1" "a \xC3\x91" "and\xC3\xBA.orv";  // Peña Ñandú.orv
+const char* const FolderName = "N\xC3\xB3minas a\xC3\xB1o 2026";  // Nóminas año 2026
+const char* const DataFileName =
+    "Pe\xC3\xB1"
+    "a \xC3\x91"
+    "and\xC3\xBA.orv";                                                           // Peña Ñandú.orv
 const char* const PdfName = "Sueldos de diciembre \xE2\x80\x94 a\xC3\xB1o.pdf";  // Sueldos de diciembre — año.pdf
 
 std::set<std::string> NamesInFolder(const QString& folder) {
@@ -44,7 +47,9 @@ protected:
         dataFile = folder + QLatin1Char('/') + QString::fromUtf8(DataFileName);
     }
 
-    void Commit() { application.Guard([this] { form->Button1Click(); }); }
+    void Commit() {
+        application.Guard([this] { form->Button1Click(); });
+    }
 
     void AddEmployee(const QString& name, const QString& horas, const QString& precio) {
         form->Edit1->setText(name);
@@ -79,7 +84,7 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     ASSERT_EQ(ErrorBoxes(), "");
     EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{DataFileName})) << "the name on disk is its UTF-8";
 
-    form->SpeedButton3->Click();   // Ingreso
+    form->SpeedButton3->Click();  // Ingreso
     AddEmployee(QStringLiteral("Ana Suárez"), QStringLiteral("100"), QStringLiteral("50"));
     AddEmployee(QStringLiteral("Ñoño Pérez"), QStringLiteral("80"), QStringLiteral("45.5"));
     AddEmployee(QStringLiteral("Zoë Núñez"), QStringLiteral("120"), QStringLiteral("60"));
@@ -89,26 +94,28 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     // goes through the scratch file.
     dialogs.fileAnswers.push_back(dataFile);
     application.Guard([this] { form->Abrir1Click(); });
-    form->SpeedButton6->Click();   // Borrado
+    form->SpeedButton6->Click();  // Borrado
     form->Edit1->setText(QStringLiteral("Ñoño Pérez"));
     dialogs.messageBoxAnswers.push_back(IDYES);
     Commit();
     ASSERT_EQ(ErrorBoxes(), "");
-    EXPECT_EQ(Names(ReadDataFile(dataFile)),
-              (std::vector<std::string>{"Ana Su\xE1rez", "Zo\xEB N\xFA\xF1" "ez"}));
+    EXPECT_EQ(Names(ReadDataFile(dataFile)), (std::vector<std::string>{"Ana Su\xE1rez",
+                                                                       "Zo\xEB N\xFA\xF1"
+                                                                       "ez"}));
     EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{DataFileName})) << "nothing left beside it";
 
     // "Imprimir todos los Empleados" to a PDF file with an accented name.
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
     const QString pdf = folder + QLatin1Char('/') + QString::fromUtf8(PdfName);
-    form->SpeedButton8->Click();   // Impresión
+    form->SpeedButton8->Click();  // Impresión
     dialogs.messageBoxAnswers = {IDOK, IDOK};
     dialogs.printAnswers.push_back(pdf);
     application.Guard([this] { form->Button9Click(); });
     ASSERT_EQ(ErrorBoxes(), "");
     EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{DataFileName, PdfName}));
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(60000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Nombre Completo : Ana Suárez"))) << text.left(400).toStdString();
@@ -148,16 +155,16 @@ TEST_F(AnyLocale, TheWindowShowsTheSameTexts) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Programa para Control de Empleados"));
     dialogs.fileAnswers.push_back(dataFile);
     application.Guard([this] { form->Nuevo1Click(); });
-    form->SpeedButton3->Click();   // Ingreso shows every row under its caption
+    form->SpeedButton3->Click();  // Ingreso shows every row under its caption
     EXPECT_EQ(form->Button1->text(), QStringLiteral("Guardar Empleado"));
     QStringList captions;
     for (const QLabel* label : form->PanelLabels()) captions << label->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Nombre"), QStringLiteral("Domicilio"), QStringLiteral("Teléfono"),
-                                     QStringLiteral("Cargo"), QStringLiteral("Cédula"),
-                                     QStringLiteral("Fecha Nacimiento"), QStringLiteral("Fecha Ingreso"),
-                                     QStringLiteral("Horas Comunes"), QStringLiteral("Horas Extras"),
-                                     QStringLiteral("Adelantos pedidos"), QStringLiteral("Precio H. Común"),
-                                     QStringLiteral("Precio H. Extra")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Nombre"), QStringLiteral("Domicilio"), QStringLiteral("Teléfono"),
+                           QStringLiteral("Cargo"), QStringLiteral("Cédula"), QStringLiteral("Fecha Nacimiento"),
+                           QStringLiteral("Fecha Ingreso"), QStringLiteral("Horas Comunes"),
+                           QStringLiteral("Horas Extras"), QStringLiteral("Adelantos pedidos"),
+                           QStringLiteral("Precio H. Común"), QStringLiteral("Precio H. Extra")}));
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ enum class Command { Nuevo, NuevoCancelled, Abrir, AbrirCancelled };
 
 struct Step {
     Command command;
-    const char* file;          // in the home folder; Abrir needs it to exist
+    const char* file;  // in the home folder; Abrir needs it to exist
     // Expected afterwards:
-    const char* archivo;       // bound name, "" when unbound
+    const char* archivo;  // bound name, "" when unbound
     State archivoState;
     int nuevo, abierto;
     bool enabled, splash;
@@ -39,8 +39,7 @@ struct Journey {
 };
 
 const Journey Journeys[] = {
-    {"NuevoCreatesOpensEnablesAndHidesTheSplash",
-     {{Command::Nuevo, "a.orv", "a.orv", State::Open, 1, 0, true, false}}},
+    {"NuevoCreatesOpensEnablesAndHidesTheSplash", {{Command::Nuevo, "a.orv", "a.orv", State::Open, 1, 0, true, false}}},
     {"AbrirBindsClosedEnablesAndHidesTheSplash",
      {{Command::Abrir, "b.orv", "b.orv", State::Closed, 0, 1, true, false}}},
     {"CancelsAtStartChangeNothing",
@@ -190,8 +189,8 @@ TEST_F(FileMenuTest, AFailedCreateDoesNotStopTheNextFileFromOpening) {
 TEST_F(FileMenuTest, AboutBoxFromTheMenuAndFromTheGlobeIsTheSame) {
     form->Acercade1->trigger();
     const QPointF centre(16, 16);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre, form->Image1->mapToGlobal(centre),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre, form->Image1->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->Image1, &doubleClick);
     const auto about = dialogs.CallsOf(ScriptedDialogs::Kind::About);
     ASSERT_EQ(about.size(), 2u);

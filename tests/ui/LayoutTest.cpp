@@ -20,7 +20,7 @@ bool SameImage(const QImage& a, const QImage& b) {
            b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-constexpr int Fitted = -1;   // auto-sized label: width follows the caption
+constexpr int Fitted = -1;  // auto-sized label: width follows the caption
 
 struct ControlRow {
     const char* name;
@@ -81,7 +81,8 @@ const ControlRow Controls[] = {
     {"Label15", 280, 416, Fitted, 16, "", "", 13, false, false, true},
     {"Button7", 8, 384, 81, 33, "Fuentes ...", "Fuente del texto a Imprimir", 13, false, false, true},
     {"Button8", 120, 384, 121, 33, "Imprimir Empleado", "Imprime un empleado seleccionado", 13, false, false, true},
-    {"Button9", 264, 384, 185, 33, "Imprimir todos los Empleados", "Imprime todos los empleados del Archivo", 13, false, false, true},
+    {"Button9", 264, 384, 185, 33, "Imprimir todos los Empleados", "Imprime todos los empleados del Archivo", 13, false,
+     false, true},
 };
 
 QString CaptionOf(QWidget* widget) {
@@ -131,7 +132,8 @@ TEST_F(LayoutTest, ModeButtonsFormOneGroupWithNoneDown) {
 
 TEST_F(LayoutTest, TextsAreBlackExceptTheRedCommitButton) {
     EXPECT_EQ(form->Button1->palette().color(QPalette::ButtonText), QColor(Qt::red));
-    for (QWidget* widget : std::initializer_list<QWidget*>{form->Button4, form->Label13, form->Edit1, form->SpeedButton3}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{form->Button4, form->Label13, form->Edit1, form->SpeedButton3}) {
         SCOPED_TRACE(widget->objectName().toStdString());
         const QPalette::ColorRole role = qobject_cast<QLineEdit*>(widget) ? QPalette::Text
                                          : qobject_cast<QLabel*>(widget)  ? QPalette::WindowText
@@ -152,8 +154,7 @@ TEST_F(LayoutTest, WindowIsFixedWithItsCaptionIconAndMenuBackground) {
     EXPECT_TRUE(form->toolTip().isEmpty());
     EXPECT_EQ(form->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(form->font().pixelSize(), 13);
-    EXPECT_EQ(Client()->palette().color(QPalette::Window),
-              QApplication::palette("QMenu").color(QPalette::Window));
+    EXPECT_EQ(Client()->palette().color(QPalette::Window), QApplication::palette("QMenu").color(QPalette::Window));
     const QImage globe(QStringLiteral(":/images/globe.png"));
     ASSERT_EQ(globe.size(), QSize(32, 32));
     EXPECT_TRUE(SameImage(form->windowIcon().pixmap(32, 32).toImage(), globe));
@@ -186,10 +187,9 @@ TEST_F(LayoutTest, MenuHasItsItemsAccessLettersAndNoShortcuts) {
 }
 
 TEST_F(LayoutTest, KeyboardOrderPutsButton1AfterEdit1AndEdit3AfterEdit12) {
-    const QStringList expected = {"Edit1", "Button1", "Edit2", "Edit4", "Edit5", "Edit6", "Edit7",
-                                  "Edit8", "Edit9", "Edit10", "Edit11", "Edit12", "Edit3", "Button2",
-                                  "Button3", "Button4", "Button5", "Button6", "Button7", "Button8",
-                                  "Button9"};
+    const QStringList expected = {"Edit1",   "Button1", "Edit2",   "Edit4",   "Edit5",   "Edit6",   "Edit7",
+                                  "Edit8",   "Edit9",   "Edit10",  "Edit11",  "Edit12",  "Edit3",   "Button2",
+                                  "Button3", "Button4", "Button5", "Button6", "Button7", "Button8", "Button9"};
     QStringList order;
     QWidget* widget = form->Edit1;
     do {

@@ -62,7 +62,7 @@ TEST(Pictures, OnScaledScreensHaveADevicePixelForEveryScreenPixel) {
         // The same pictures: brought back to scale 1, they look like the bitmaps.
         const QImage globeBack = globe.toImage().scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage splashBack = splash.toImage().scaled(468, 414, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        EXPECT_LT(MeanDifference(globeBack, globe1), 15);   // the bitmap has 256 colours
+        EXPECT_LT(MeanDifference(globeBack, globe1), 15);  // the bitmap has 256 colours
         EXPECT_LT(MeanDifference(splashBack, splash1), 12);
         // Sharp: more detail than the scale-one bitmap blown up to the same size.
         const QImage globeBlownUp = globe1.scaled(c.globe);

@@ -71,9 +71,9 @@ TEST_F(StartExitTest, StartCutsAnExistingScratchFileToNothing) {
 
 TEST_F(StartExitTest, UnwritableHomeShowsTheErrorBoxAndTheProgramStillStarts) {
     form.reset();
-    ASSERT_TRUE(QFile::remove(ScratchPath()));   // left by the fixture's own start
+    ASSERT_TRUE(QFile::remove(ScratchPath()));  // left by the fixture's own start
     FailingFileSystem failing;
-    failing.FailAt(1, EACCES);   // the scratch file's open
+    failing.FailAt(1, EACCES);  // the scratch file's open
     {
         ScopedFileSystem scope(failing);
         Restart();
@@ -134,7 +134,7 @@ TEST_P(ConfirmedExitTest, YesErasesTheScratchFileClosesTheDataFileAndEnds) {
     }
     if (c.abrir) OpenDataFile(WriteDataFile("datos.orv", {Record("Ana")}));
     dialogs.messageBoxAnswers.push_back(IDYES);
-    form->Salir1->trigger();   // "&Salir" asks the same as the close box
+    form->Salir1->trigger();  // "&Salir" asks the same as the close box
     EXPECT_EQ(Questions(), 1);
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(SizeOf(ScratchPath()), -1);
@@ -144,13 +144,12 @@ TEST_P(ConfirmedExitTest, YesErasesTheScratchFileClosesTheDataFileAndEnds) {
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, ConfirmedExitTest,
-    ::testing::Values(ExitCase{"NoDataFile", false, false, TRecordFile::State::Unbound},
-                      ExitCase{"AfterNuevo", true, false, TRecordFile::State::Closed},
-                      ExitCase{"AfterAbrir", false, true, TRecordFile::State::Closed},
-                      ExitCase{"AfterBoth", true, true, TRecordFile::State::Closed}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, ConfirmedExitTest,
+                         ::testing::Values(ExitCase{"NoDataFile", false, false, TRecordFile::State::Unbound},
+                                           ExitCase{"AfterNuevo", true, false, TRecordFile::State::Closed},
+                                           ExitCase{"AfterAbrir", false, true, TRecordFile::State::Closed},
+                                           ExitCase{"AfterBoth", true, true, TRecordFile::State::Closed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartExitTest, DeletedDataFileKeepsTheWindowOnceThenTheNextExitEnds) {
     const QString data = WriteDataFile("datos.orv", {Record("Ana")});

@@ -18,11 +18,13 @@ void Type(QLineEdit& edit, const QString& text) {
 
 TEST(Windows1252EditTest, TypedCharactersOutsideWindows1252AreDroppedAtOnce) {
     Windows1252Edit edit;
-    struct Case { QString typed, shown; };
+    struct Case {
+        QString typed, shown;
+    };
     const Case cases[] = {
         {QStringLiteral("Peña"), QStringLiteral("Peña")},
-        {QStringLiteral("5 €"), QStringLiteral("5 €")},          // € is 0x80 in Windows-1252
-        {QStringLiteral("aΩb"), QStringLiteral("ab")},           // Greek is not
+        {QStringLiteral("5 €"), QStringLiteral("5 €")},  // € is 0x80 in Windows-1252
+        {QStringLiteral("aΩb"), QStringLiteral("ab")},   // Greek is not
         {QStringLiteral("José 日本"), QStringLiteral("José ")},
     };
     for (const Case& c : cases) {
@@ -51,7 +53,7 @@ TEST(Windows1252EditMenu, SpeaksSpanish) {
     std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QStringList texts;
     for (const QAction* action : menu->actions())
-        if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);   // without its keys
+        if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);  // without its keys
     EXPECT_EQ(texts, (QStringList{QStringLiteral("&Deshacer"), QStringLiteral("&Rehacer"), QStringLiteral("Cor&tar"),
                                   QStringLiteral("&Copiar"), QStringLiteral("&Pegar"), QStringLiteral("Borrar"),
                                   QStringLiteral("Seleccionar todo")}));
