@@ -11,7 +11,9 @@ bool InstallSpanishTranslations() {
     QLocale::setDefault(spanish);
     // Owned by the application: it translates for as long as the program runs.
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(spanish, QStringLiteral("qt"), QStringLiteral("_"),
+    // qtbase: the widgets, dialogs and print dialog; the meta catalogue "qt"
+    // would load every other module's as well, for nothing.
+    if (!translator->load(spanish, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;

@@ -59,8 +59,12 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
     }
+    // The window system is handed every size listed here when a window is
+    // made, each one drawn then: the sizes of title bars and task bars, not
+    // the large ones (a desktop takes those from the installed icon). Drawing
+    // 128 and 256 as well took a third of the start-up.
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        return {{16, 16}, {24, 24}, GlobeSize, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        return {{16, 16}, {24, 24}, GlobeSize, {48, 48}, {64, 64}};
     }
     QIconEngine* clone() const override { return new GlobeIconEngine; }
 };

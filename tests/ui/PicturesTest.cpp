@@ -72,10 +72,10 @@ TEST(Pictures, OnScaledScreensHaveADevicePixelForEveryScreenPixel) {
     }
 }
 
-TEST(Pictures, TheWindowIconOffersLargeSizes) {
+TEST(Pictures, TheWindowIconIsDrawnAtAnySizeAskedFor) {
     const QIcon icon = GlobeIcon();
     EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(64, 64)));
     const QImage globe1 = QImage(QStringLiteral(":/images/globe.png")).convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(MeanDifference(icon.pixmap(32, 32).toImage(), globe1), 0) << "the bitmap at its own size";
     const QPixmap large = icon.pixmap(256, 256);
