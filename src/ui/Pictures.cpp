@@ -1,5 +1,4 @@
 #include "ui/Pictures.h"
-#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -46,29 +45,15 @@ QPixmap SplashPicture(qreal devicePixelRatio) {
     return picture;
 }
 
-namespace {
-
-// The globe drawn only when a desktop asks for a size: the bitmap at
-// 32 x 32, the scalable picture at any other size. Nothing is drawn while
-// the window is built.
-class GlobeIconEngine : public QIconEngine {
-public:
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        return size == GlobeSize ? QPixmap(QStringLiteral(":/images/globe.png")) : RenderGlobe(size);
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
-    }
-    // The window system is handed every size listed here when a window is
-    // made, each one drawn then: the sizes of title bars and task bars, not
-    // the large ones (a desktop takes those from the installed icon). Drawing
-    // 128 and 256 as well took a third of the start-up.
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        return {{16, 16}, {24, 24}, GlobeSize, {48, 48}, {64, 64}};
-    }
-    QIconEngine* clone() const override { return new GlobeIconEngine; }
-};
-
-}  // namespace
-
-QIcon GlobeIcon() { return QIcon(new GlobeIconEngine); }
+QIcon GlobeIcon() {
+    // The sizes of title bars and task bars, as bitmaps drawn beforehand from
+    // the same globe (packaging/make-icons.sh): the window system is handed
+    // every one of them when a window is made, and drawing them then from
+    // the scalable picture cost a seventh of the start-up. A desktop takes
+    // larger ones from the installed icon.
+    QIcon icon;
+    for (int size : {16, 24, 48, 64})
+        icon.addFile(QStringLiteral(":/images/globe-%1.png").arg(size), QSize(size, size));
+    icon.addFile(QStringLiteral(":/images/globe.png"), GlobeSize);
+    return icon;
+}

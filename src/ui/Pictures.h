@@ -9,5 +9,5 @@
 // small bitmap blown up.
 QPixmap GlobePicture(qreal devicePixelRatio);   // 32 x 32 window pixels
 QPixmap SplashPicture(qreal devicePixelRatio);  // 468 x 414 window pixels
-// The window icon: the globe at every size a desktop asks for.
+// The window icon: the globe at the sizes of title bars and task bars.
 QIcon GlobeIcon();

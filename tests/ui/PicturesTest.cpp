@@ -2,6 +2,7 @@
 // screens pictures with as many pixels as the screen gives them.
 #include <gtest/gtest.h>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include "ui/Pictures.h"
 
@@ -72,15 +73,23 @@ TEST(Pictures, OnScaledScreensHaveADevicePixelForEveryScreenPixel) {
     }
 }
 
-TEST(Pictures, TheWindowIconIsDrawnAtAnySizeAskedFor) {
+TEST(Pictures, TheWindowIconHasTheBarSizes) {
     const QIcon icon = GlobeIcon();
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(64, 64)));
     const QImage globe1 = QImage(QStringLiteral(":/images/globe.png")).convertToFormat(QImage::Format_ARGB32);
+    for (int size : {16, 24, 32, 48, 64}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        const QImage picture = icon.pixmap(size, size).toImage();
+        ASSERT_EQ(picture.size(), QSize(size, size));
+        // The same globe: brought to the smaller of the two sizes, it looks
+        // like the window's bitmap.
+        const QSize common(std::min(size, 32), std::min(size, 32));
+        EXPECT_LT(MeanDifference(picture.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                 globe1.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                  15);
+    }
     EXPECT_EQ(MeanDifference(icon.pixmap(32, 32).toImage(), globe1), 0) << "the bitmap at its own size";
-    const QPixmap large = icon.pixmap(256, 256);
-    EXPECT_EQ(large.size(), QSize(256, 256));
-    EXPECT_GT(Edges(large.toImage()), Edges(globe1.scaled(256, 256)) * 11 / 10) << "drawn, not blown up";
+    EXPECT_GT(Edges(icon.pixmap(64, 64).toImage()), Edges(globe1.scaled(64, 64)) * 11 / 10) << "drawn, not blown up";
 }
 
 }  // namespace
