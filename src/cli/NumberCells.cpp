@@ -12,19 +12,6 @@ namespace {
 
 constexpr std::int64_t PowersOfTenUpTo4[] = {1, 10, 100, 1000, 10000};
 
-// Does `text` read back, through the parser and the narrowing, as `number`?
-bool ReadsBackAs(std::string_view text, const Real48& number) {
-    Extended value = 0;
-    if (ParseNumber(text, value) != 0) return false;
-    Real48 back;
-    try {
-        Narrow(value, back);
-    } catch (const EOverflow&) {
-        return false;
-    }
-    return std::memcmp(back.Bytes, number.Bytes, sizeof back.Bytes) == 0;
-}
-
 // `digits` (d1 d2 ... dn, meaning d1.d2...dn × 10^exponent) without an
 // exponent: "160", "12.5", "0.0025". Trailing zeros after the point go.
 std::size_t Positional(std::string_view digits, int exponent, char* out) {
@@ -233,4 +220,16 @@ std::size_t WriteMoney(Extended value, char* out) {
     *p++ = static_cast<char>('0' + cents / 10);
     *p++ = static_cast<char>('0' + cents % 10);
     return static_cast<std::size_t>(p - out);
+}
+
+bool ReadsBackAs(std::string_view text, const Real48& number) {
+    Extended value = 0;
+    if (ParseNumber(text, value) != 0) return false;
+    Real48 back;
+    try {
+        Narrow(value, back);
+    } catch (const EOverflow&) {
+        return false;
+    }
+    return std::memcmp(back.Bytes, number.Bytes, sizeof back.Bytes) == 0;
 }

@@ -1,11 +1,16 @@
 #pragma once
 #include <cstddef>
+#include <string_view>
 #include "data/Real48.h"
 
 // Numbers as the spreadsheet cells of the command line write them, without
 // padding and always with "." as the decimal separator. Each writes at most
 // NumberCellSize characters into `out` and returns how many.
 constexpr std::size_t NumberCellSize = 64;
+
+// Whether `text` reads back, through the program's own parser and the
+// narrowing to six bytes, as exactly `number` (false if either refuses).
+bool ReadsBackAs(std::string_view text, const Real48& number);
 
 // The shortest decimal text that the program's own parser, followed by the
 // narrowing to six bytes, turns back into exactly these six bytes: 12.5, not

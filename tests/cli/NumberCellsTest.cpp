@@ -28,18 +28,7 @@ std::string Money(Extended value) {
     return std::string(cell, WriteMoney(value, cell));
 }
 
-// Through the program's own parser and narrowing; false if either refuses.
-bool ReadsBack(const std::string& text, const Real48& expected) {
-    Extended value = 0;
-    if (ParseNumber(text, value) != 0) return false;
-    Real48 back;
-    try {
-        Narrow(value, back);
-    } catch (const EOverflow&) {
-        return false;
-    }
-    return std::memcmp(back.Bytes, expected.Bytes, 6) == 0;
-}
+bool ReadsBack(const std::string& text, const Real48& expected) { return ReadsBackAs(text, expected); }
 
 int SignificantDigits(const std::string& text) {
     std::string digits;
