@@ -27,8 +27,6 @@ struct Utf8Table {
         std::uint8_t length;
     };
     std::array<Entry, 256> entries{};
-    // The bytes 0x80..0x9F stand for these characters.
-    std::array<char32_t, 32> high{};
 
     Utf8Table() {
         for (int b = 0; b < 256; ++b) {
@@ -38,7 +36,6 @@ struct Utf8Table {
             Entry& e = entries[static_cast<std::size_t>(b)];
             e.length = static_cast<std::uint8_t>(utf8.size());
             std::memcpy(e.bytes, utf8.constData(), static_cast<std::size_t>(utf8.size()));
-            if (b >= 0x80 && b < 0xA0) high[static_cast<std::size_t>(b - 0x80)] = text.toUcs4().value(0);
         }
     }
 };
@@ -91,7 +88,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
 // UTF-8 into Windows-1252 bytes; on failure `why` says what is wrong.
 bool ToWindows1252Bytes(std::string_view utf8, std::string& out, std::string& why) {
     out.clear();
-    const Utf8Table& table = Table();
     for (std::size_t i = 0; i < utf8.size();) {
         const unsigned char b = static_cast<unsigned char>(utf8[i]);
         if (b < 0x80) {
@@ -105,14 +101,8 @@ bool ToWindows1252Bytes(std::string_view utf8, std::string& out, std::string& wh
             why = "el texto no es UTF-8 válido";
             return false;
         }
-        int windows = -1;
-        if (c >= 0xA0 && c <= 0xFF) {
-            windows = static_cast<int>(c);
-        } else {
-            for (int k = 0; k < 32; ++k)
-                if (table.high[static_cast<std::size_t>(k)] == c) windows = 0x80 + k;
-        }
-        if (windows < 0 || !IsWindows1252(c)) {
+        const int windows = Windows1252ByteFor(c);
+        if (windows < 0) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
             why = "el carácter " + Quoted(utf8.substr(i, length)) + " (" + code + ") no existe en Windows-1252";

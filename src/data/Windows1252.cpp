@@ -13,23 +13,22 @@ constexpr char16_t HighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The byte for `codePoint`, or -1 when Windows-1252 cannot hold it.
-int ByteFor(char32_t codePoint) {
+}  // namespace
+
+int Windows1252ByteFor(char32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<int>(codePoint);
     for (int i = 0; i < 32; ++i)
         if (HighControls[i] == codePoint) return 0x80 + i;
     return -1;
 }
 
-}  // namespace
-
-bool IsWindows1252(char32_t codePoint) { return ByteFor(codePoint) >= 0; }
+bool IsWindows1252(char32_t codePoint) { return Windows1252ByteFor(codePoint) >= 0; }
 
 std::string ToWindows1252(const QString& text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (char32_t c : text.toUcs4()) {
-        const int b = ByteFor(c);
+        const int b = Windows1252ByteFor(c);
         if (b >= 0) bytes.push_back(static_cast<char>(b));
     }
     return bytes;

@@ -47,13 +47,6 @@ QByteArray CommandsFixture::BytesOnNextOpen(const QString& path) {
     return Bytes(path);
 }
 
-std::vector<QString> CommandsFixture::ErrorBoxes() const {
-    std::vector<QString> texts;
-    for (const auto& call : dialogs.CallsOf(ScriptedDialogs::Kind::MessageBox))
-        if (call.flags == MB_ICONERROR) texts.push_back(call.text);
-    return texts;
-}
-
 std::vector<QString> CommandsFixture::Notices() const {
     std::vector<QString> texts;
     for (const auto& call : dialogs.CallsOf(ScriptedDialogs::Kind::ShowMessage)) texts.push_back(call.text);

@@ -29,8 +29,6 @@ protected:
     // once the open has settled what a change cut short left (a killed or
     // power-cut command is finished or undone there).
     static QByteArray BytesOnNextOpen(const QString& path);
-    // The texts of the error boxes shown so far.
-    std::vector<QString> ErrorBoxes() const;
     std::vector<QString> Notices() const;  // plain notices
     std::vector<QString> PanelTextsNow() const;
 

@@ -57,14 +57,6 @@ protected:
 
     TEmpleado Employee(int i) { return PayrollEmployee(i); }
 
-    // The texts of the error boxes shown, if any.
-    std::string ErrorBoxes() const {
-        std::string texts;
-        for (const auto& call : dialogs.CallsOf(ScriptedDialogs::Kind::MessageBox))
-            if (call.flags & MB_ICONERROR) texts += call.text.toStdString();
-        return texts;
-    }
-
     QString dataFile;
     std::int32_t lastFound = 0;
 };
@@ -84,7 +76,7 @@ TEST_F(PrintToPdfTest, OneEmployeeSheetInTheDefaultFont) {
 
     application.Guard([this] { form->Button8Click(); });
 
-    ASSERT_EQ(ErrorBoxes(), "");
+    ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
     lastFound = 1;
     const auto pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 1u);
@@ -105,7 +97,7 @@ TEST_F(PrintToPdfTest, ListingOfThreeHundredEmployeesPagesByThePlacementRule) {
     dialogs.printAnswers.push_back(pdf);
 
     application.Guard([this] { form->Button9Click(); });
-    ASSERT_EQ(ErrorBoxes(), "");
+    ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
 
     const QStringList document = Document([](ProgramState& s, const LineWriter& w) { WriteListing(s, w); });
     ASSERT_EQ(document.size(), 2 + 300 * 25 + 1);

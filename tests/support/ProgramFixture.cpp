@@ -63,3 +63,10 @@ TEmpleado ProgramFixture::PayrollEmployee(int i) {
     Narrow(i % 5 * 100, e.AdelantosPedidos);
     return e;
 }
+
+std::vector<QString> ProgramFixture::ErrorBoxes() const {
+    std::vector<QString> texts;
+    for (const auto& call : dialogs.CallsOf(ScriptedDialogs::Kind::MessageBox))
+        if (call.flags == MB_ICONERROR) texts.push_back(call.text);
+    return texts;
+}

@@ -29,6 +29,9 @@ protected:
     // Chooses `path` as the data file through "&Abrir" (scripted dialog).
     void OpenDataFile(const QString& path);
 
+    // The texts of the error boxes shown so far.
+    std::vector<QString> ErrorBoxes() const;
+
     QString HomePath() const { return home_.path(); }
     QString ScratchPath() const { return home_.path() + QStringLiteral("/Auxiliar.dat"); }
 

@@ -58,13 +58,6 @@ protected:
         Commit();
     }
 
-    std::string ErrorBoxes() const {
-        std::string texts;
-        for (const auto& call : dialogs.CallsOf(ScriptedDialogs::Kind::MessageBox))
-            if ((call.flags & 0xF0) == MB_ICONERROR) texts += call.text.toStdString();
-        return texts;
-    }
-
     QString folder;
     QString dataFile;
 };
@@ -81,14 +74,14 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     // "&Nuevo" with the accented name.
     dialogs.fileAnswers.push_back(dataFile);
     application.Guard([this] { form->Nuevo1Click(); });
-    ASSERT_EQ(ErrorBoxes(), "");
+    ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
     EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{DataFileName})) << "the name on disk is its UTF-8";
 
     form->SpeedButton3->Click();  // Ingreso
     AddEmployee(QStringLiteral("Ana Suárez"), QStringLiteral("100"), QStringLiteral("50"));
     AddEmployee(QStringLiteral("Ñoño Pérez"), QStringLiteral("80"), QStringLiteral("45.5"));
     AddEmployee(QStringLiteral("Zoë Núñez"), QStringLiteral("120"), QStringLiteral("60"));
-    ASSERT_EQ(ErrorBoxes(), "");
+    ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
 
     // "&Abrir" of the same file, then Borrado of the middle employee, which
     // goes through the scratch file.
@@ -98,7 +91,7 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     form->Edit1->setText(QStringLiteral("Ñoño Pérez"));
     dialogs.messageBoxAnswers.push_back(IDYES);
     Commit();
-    ASSERT_EQ(ErrorBoxes(), "");
+    ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
     EXPECT_EQ(Names(ReadDataFile(dataFile)), (std::vector<std::string>{"Ana Su\xE1rez",
                                                                        "Zo\xEB N\xFA\xF1"
                                                                        "ez"}));
@@ -111,7 +104,7 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     dialogs.messageBoxAnswers = {IDOK, IDOK};
     dialogs.printAnswers.push_back(pdf);
     application.Guard([this] { form->Button9Click(); });
-    ASSERT_EQ(ErrorBoxes(), "");
+    ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
     EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{DataFileName, PdfName}));
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
