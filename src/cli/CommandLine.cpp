@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include "cli/Commands.h"
+#include "data/RecordJournal.h"
 
 #ifndef EMPLEADOS_VERSION
 #define EMPLEADOS_VERSION "0"
@@ -138,6 +139,16 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         out << VersionText() << '\n';
         return ExitOk;
     }
+    // A change another run left unfinished and that cannot be applied is
+    // set aside by whoever finds it; here that is said on standard error.
+    struct NoticesToErr {
+        explicit NoticesToErr(std::ostream& err)
+            : previous(SetJournalNoticeSink(
+                  [&err](const std::string& text) { err << "empleados: aviso: " << text << '\n'; })) {}
+        ~NoticesToErr() { SetJournalNoticeSink(std::move(previous)); }
+        JournalNoticeSink previous;
+    } notices(err);
+    if (command == "exportar" || command == "importar" || command == "imprimir") RetireOrphanedEntries();
     // Arguments of exportar and importar: files only.
     auto files = [&](std::size_t least, std::size_t most) -> std::optional<std::string> {
         for (std::size_t i = 1; i < args.size(); ++i)

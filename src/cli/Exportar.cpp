@@ -13,7 +13,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
     ProgramState state;
     try {
         state.Archivo.Bind(dataFile);
-        state.Archivo.Reopen();
+        state.Archivo.ReopenForReading();
     } catch (const std::exception& e) {
         return ReportFailure(err, dataFile, e);
     }

@@ -50,7 +50,7 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     ProgramState state;
     try {
         state.Archivo.Bind(dataFile);
-        state.Archivo.Reopen();
+        state.Archivo.ReopenForReading();
         if (state.Archivo.RecordCount() == 0) {
             err << "empleados: " << dataFile << ": El Archivo esta vacío, no hay nada que Imprimir\n";
             return ExitFailed;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <unistd.h>
 
 int FileSystem::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
@@ -36,6 +38,25 @@ int FileSystem::SyncFolder(const char* path) {
 int FileSystem::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 int FileSystem::StartWriteback(int fd, off_t offset, off_t length) {
     return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+int FileSystem::FChangeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileSystem::FChangeOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+bool FileSystem::RealPath(const char* path, std::string& resolved) {
+    char* real = ::realpath(path, nullptr);
+    if (!real) return false;
+    resolved = real;
+    std::free(real);
+    return true;
+}
+bool FileSystem::ListFolder(const char* path, std::vector<std::string>& names) {
+    DIR* folder = ::opendir(path);
+    if (!folder) return false;
+    while (const struct dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(folder);
+    return true;
 }
 
 namespace {

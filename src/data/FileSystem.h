@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Every system call the record files make goes through this seam, so a test
 // can make any one of them fail. Calls return what the POSIX call returns and
@@ -45,6 +47,15 @@ public:
     // later Sync has less to wait for (sync_file_range). It promises
     // nothing, and its failure never fails an operation.
     virtual int StartWriteback(int fd, off_t offset, off_t length);
+    // fchmod(2) and fchown(2): a journal takes its data file's mode and owner.
+    virtual int FChangeMode(int fd, mode_t mode);
+    virtual int FChangeOwner(int fd, uid_t owner, gid_t group);
+    // realpath(3): the path with every symbolic link resolved; false (errno
+    // set) when it cannot be resolved.
+    virtual bool RealPath(const char* path, std::string& resolved);
+    // The names in a folder, without "." and ".."; false (errno set) when it
+    // cannot be read.
+    virtual bool ListFolder(const char* path, std::vector<std::string>& names);
 };
 
 // The file system in use: the real one unless a test installed another.

@@ -9,6 +9,7 @@
 
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/RecordJournal.h"
 
 namespace {
 
@@ -47,18 +48,6 @@ int CodeForPath(int error, const std::string& path) {
     return InOutCodeFor(error);
 }
 
-struct flock WholeFile(short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    lock.l_pid = 0;  // must be 0 for open-file-description locks
-    return lock;
-}
-
-bool IsLockConflict(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EACCES; }
-
 }  // namespace
 
 TRecordFile::~TRecordFile() {
@@ -73,9 +62,13 @@ TRecordFile::~TRecordFile() {
 
 void TRecordFile::Bind(const std::string& name) {
     if (state_ == State::Open) {
-        Release();                // binding never fails: the writes go out as they can
+        Release();  // binding never fails: the writes go out as they can
+        // A reader's share of the change lock would hold every change back
+        // for as long as the program runs: it goes now.
+        if (readOnly_) Unlock(fd_, LockByte::Change);
         dropped_.push_back(fd_);  // stays open, and locked, until the end
     }
+    readOnly_ = false;
     fd_ = -1;
     name_ = CutName(name);
     state_ = State::Closed;
@@ -123,50 +116,74 @@ void TRecordFile::OpenFile(int extraFlags) {
         if (code != 0) Fail(code);
     }
     ForgetBuffers();
+    readOnly_ = false;
 
     // Never O_TRUNC here: a file another holder has locked must not be cut.
-    const int fd = fs.Open(name_.c_str(), O_RDWR | O_CLOEXEC | extraFlags, 0666);
-    if (fd < 0) Fail(CodeForPath(errno, name_));
-
-    struct flock lock = WholeFile(F_WRLCK);
-    if (fs.Lock(fd, F_OFD_SETLK, &lock) != 0) {
-        const int error = errno;
-        // A file system without these locks still lets the program work;
-        // only a lock held elsewhere refuses the open.
-        if (IsLockConflict(error)) {
-            fs.Close(fd);
-            Fail(SharingViolation);
-        }
-    }
-    // What a change cut short by a crash or a power cut left is settled
-    // before anything reads the file (we hold the lock).
+    Descriptor fd(fs.Open(name_.c_str(), O_RDWR | O_CLOEXEC | extraFlags, 0666));
+    if (!fd.valid()) Fail(CodeForPath(errno, name_));
+    // Held elsewhere: a sharing violation. A file system that cannot lock
+    // fails the open (TryLock throws): going on without the lock could let
+    // two holders change the file at once.
+    if (!TryLock(fd.get(), LockByte::Holder, F_WRLCK)) Fail(SharingViolation);
     struct stat info {};
-    if (fs.FStat(fd, &info) != 0) {
-        const int error = errno;
-        fs.Close(fd);
-        Fail(InOutCodeFor(error));
-    }
-    const FileKey key{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    std::int64_t size = 0;
-    try {
-        size = SettleUnfinishedChange(fd, key, info.st_size);
-    } catch (...) {
-        fs.Close(fd);
-        throw;
-    }
+    if (fs.FStat(fd.get(), &info) != 0) Fail(InOutCodeFor(errno));
+    std::int64_t size = Settle(fd.get(), info);
     if (extraFlags & O_CREAT) {
-        if (fs.FTruncate(fd, 0) != 0) {
-            const int error = errno;
-            fs.Close(fd);
-            Fail(InOutCodeFor(error));
-        }
+        WaitLock(fd.get(), LockByte::Change, F_WRLCK);  // a reader finishes first
+        const bool cut = fs.FTruncate(fd.get(), 0) == 0;
+        const int error = errno;
+        Unlock(fd.get(), LockByte::Change);
+        if (!cut) Fail(InOutCodeFor(error));
         size = 0;
     }
     // Asked again when first needed, as the file may still grow by others'
     // writes (the lock is advisory) until we read it.
     size_ = (extraFlags & O_CREAT) ? size : -1;
-    key_ = key;
-    fd_ = fd;
+    fd_ = fd.Release();
+    state_ = State::Open;
+}
+
+std::int64_t TRecordFile::Settle(int fd, const struct stat& info) {
+    // What a change cut short by a crash or a power cut left is settled
+    // before anything reads the file; the cheap look first, so that an open
+    // without an entry waits for no reader.
+    if (!MayHaveUnfinishedChange(name_, info)) return info.st_size;
+    WaitLock(fd, LockByte::Change, F_WRLCK);
+    try {
+        const std::int64_t size = SettleUnfinishedChange(fd, name_, info);
+        Unlock(fd, LockByte::Change);
+        return size;
+    } catch (...) {
+        Unlock(fd, LockByte::Change);
+        throw;
+    }
+}
+
+void TRecordFile::ReopenForReading() {
+    if (state_ == State::Unbound) Fail(NotBound);
+    FileSystem& fs = CurrentFileSystem();
+    if (state_ == State::Open) Close();
+    position_ = 0;
+    ForgetBuffers();
+    Descriptor fd(fs.Open(name_.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (!fd.valid()) Fail(CodeForPath(errno, name_));
+    for (int settled = 0;; ++settled) {
+        // Shared with other readers; waits for a change in flight (J7).
+        WaitLock(fd.get(), LockByte::Change, F_RDLCK);
+        struct stat info {};
+        if (fs.FStat(fd.get(), &info) != 0) Fail(InOutCodeFor(errno));
+        if (!MayHaveUnfinishedChange(name_, info)) break;
+        // A change was cut short and nobody has settled it since: that takes
+        // the file's holder lock and write access, as any change does.
+        Unlock(fd.get(), LockByte::Change);
+        if (settled > 0) Fail(SharingViolation);  // it stays: someone else is at it
+        TRecordFile writer;
+        writer.Bind(name_);
+        writer.Reopen();
+        writer.Close();
+    }
+    fd_ = fd.Release();
+    readOnly_ = true;
     state_ = State::Open;
 }
 
@@ -310,6 +327,7 @@ void TRecordFile::WriteThrough(const TEmpleado& from, std::int64_t sizeBefore) {
 
 void TRecordFile::WriteRecord(const TEmpleado& from) {
     RequireOpen(AccessDenied);
+    if (readOnly_) Fail(AccessDenied);
     const std::int64_t sizeBefore = FileSize();
     const std::int64_t end = position_ + static_cast<std::int64_t>(RecordSize);
     const bool continuesBuffer = writeLength_ > 0 &&
@@ -337,6 +355,7 @@ void TRecordFile::WriteRecord(const TEmpleado& from) {
 
 void TRecordFile::Truncate() {
     RequireOpen(NotOpen);
+    if (readOnly_) Fail(AccessDenied);
     FlushWrites();
     lastWriteEnd_ = -1;
     if (CurrentFileSystem().FTruncate(fd_, static_cast<off_t>(position_)) != 0) {
@@ -372,24 +391,9 @@ void TRecordFile::Erase() {
         if (error != EACCES && error != EPERM)  // unreadable files may still be deletable
             Fail(CodeForPath(error, name_));
     } else {
-        struct flock lock = WholeFile(F_WRLCK);
-        const bool held = fs.Lock(probe, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-        if (held) {
-            fs.Close(probe);
-            Fail(SharingViolation);
-        }
-        // A scratch file an interrupted deletion still needs is not erased
-        // before that deletion is finished.
-        struct stat info {};
-        try {
-            if (fs.FStat(probe, &info) != 0) Fail(InOutCodeFor(errno));
-            SettleScratchGuard(probe,
-                               {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
-        } catch (...) {
-            fs.Close(probe);
-            throw;
-        }
+        const bool held = HeldElsewhere(probe);
         fs.Close(probe);
+        if (held) Fail(SharingViolation);
     }
     if (fs.Unlink(name_.c_str()) != 0) Fail(CodeForPath(errno, name_));
 }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "data/RecordJournal.h"
+#include "data/Posix.h"
 #include "data/TEmpleado.h"
 
 // A file of 318-byte TEmpleado records, with the operations and error codes
@@ -11,9 +11,11 @@
 // throws EInOutError with the code (2, 3, 4, 5, 32, 100, 101, 102, 103, 131,
 // or a mapped system code) on failure.
 //
-// While open, the file carries an open-file-description lock, so a second
-// open of it (here or in another instance) fails with 32 and erasing it
-// fails with 32; plain readers such as cat are not blocked.
+// While open, the file carries the holder lock (data/Posix.h), so a second
+// open of it for changing (here or in another instance) fails with 32 and
+// erasing it fails with 32. Readers (ReopenForReading: exportar, imprimir)
+// may read it meanwhile, and see only whole changes; plain readers such as
+// cat are not blocked.
 //
 // Speed without a visible difference. While open (and so locked), the file
 // keeps its size in memory and reads ahead into a buffer that writes and
@@ -33,7 +35,8 @@
 // is synced. The durable ones below make a change all or nothing and return
 // once it is on stable storage, through the journal of RecordJournal.h;
 // every open settles what an interrupted change left, before anything else
-// reads the file.
+// reads the file (a reader that finds such a change settles it first, which
+// needs write access to the file and its folder).
 // Fills its argument with the next record of a run being written.
 using RecordSource = std::function<void(TEmpleado&)>;
 
@@ -49,7 +52,11 @@ public:
     // Sets the name (cut to 259 characters). An open handle is dropped without
     // closing: it stays open, and locked, until the program ends.
     void Bind(const std::string& name);
-    void Reopen();                            // open the existing file, position 0 (102 if unbound)
+    void Reopen();  // open the existing file, position 0 (102 if unbound)
+    // Opens the existing file for reading only, position 0, beside a holder
+    // that may have it open; until it is closed or reopened, changes by
+    // others wait. Writes fail with 5.
+    void ReopenForReading();
     void CreateAnew();                        // create or cut to 0, open, position 0
     std::int32_t RecordCount();               // size / 318 (103 if not open)
     bool AtEnd();                             // position >= size (103 if not open)
@@ -67,8 +74,7 @@ public:
     // cannot be done, a journal from which the next open restores it.
     //
     // Writes `records` from the position on, all or nothing, and syncs them;
-    // the position moves past them (5 if not open, 131 if the last of them
-    // would lie past a 32-bit position).
+    // the position moves past them (5 if not open).
     void WriteDurably(const std::vector<TEmpleado>& records);
     // The same for `count` records that `next` gives one by one, written in
     // chunks (any count, in the same memory); `beforeCommit`, if given, runs
@@ -76,11 +82,12 @@ public:
     void WriteDurably(std::int64_t count, const RecordSource& next, const std::function<void()>& beforeCommit = {});
     // The file ends at the position, synced.
     void TruncateDurably();
-    // Removes record `record`: the records after it go to `scratch` (open,
-    // and empty), which then holds exactly them, and move up one place in
-    // this file, which keeps its identity (links, mode, owner, extended
-    // attributes). `lastMoved` gets the last record moved. Both files stay
-    // open, at position 0.
+    // Removes record `record`: the records after it go to `scratch` (open),
+    // which then holds exactly them, and move up one place in this file,
+    // which keeps its identity (links, mode, owner, extended attributes).
+    // `lastMoved` gets the last record moved. Both files stay open, at
+    // position 0. The scratch file is the window's copy only: recovery never
+    // needs it.
     void RemoveRecordThrough(std::int32_t record, TRecordFile& scratch, TEmpleado& lastMoved);
     // The file's data is synced to stable storage (103 if not open).
     void Sync();
@@ -94,6 +101,8 @@ public:
 private:
     void RequireOpen(int codeIfNot);
     void OpenFile(int extraFlags);  // reopen and create anew
+    // Settles what an interrupted change left, under the change lock.
+    std::int64_t Settle(int fd, const struct stat& info);
     std::int64_t FileSize();
     // Ends the use of the handle: writes what waits, frees spare reserved
     // space and forgets every buffer. Returns the code of a failed write, or 0.
@@ -106,8 +115,8 @@ private:
     void PatchReadBuffer(const TEmpleado& from);
 
     std::string name_;
-    FileKey key_;  // the open file's device and inode
     State state_ = State::Unbound;
+    bool readOnly_ = false;  // opened by ReopenForReading
     int fd_ = -1;
     std::int64_t position_ = 0;
     std::vector<int> dropped_;  // handles dropped by Bind, closed at the end

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
 
 #include "data/Checksum.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Posix.h"
+#include "data/RecordJournal.h"
 
 namespace {
 
@@ -19,19 +20,18 @@ constexpr std::int64_t ChunkRecords = 1024;  // 318 KiB a write
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+// The change lock, exclusive, for as long as a change is being made: readers
+// finish first, and none starts until it is done (J7 of RecordJournal.h).
+class ChangeLock {
+public:
+    explicit ChangeLock(int fd) : fd_(fd) { WaitLock(fd_, LockByte::Change, F_WRLCK); }
+    ~ChangeLock() { Unlock(fd_, LockByte::Change); }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
 
-// A journal is read by whatever opens the file next, from any folder.
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path.front() == '/') return path;
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
-}
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -48,6 +48,9 @@ void TRecordFile::SyncFolder() {
 }
 
 void TRecordFile::TruncateDurably() {
+    RequireOpen(NotOpen);
+    if (readOnly_) Fail(AccessDenied);
+    ChangeLock lock(fd_);
     Truncate();  // one step: the old size or the new one, whatever happens
     Sync();
 }
@@ -60,72 +63,59 @@ void TRecordFile::WriteDurably(const std::vector<TEmpleado>& records) {
 void TRecordFile::WriteDurably(std::int64_t count, const RecordSource& next,
                                const std::function<void()>& beforeCommit) {
     RequireOpen(AccessDenied);
+    if (readOnly_) Fail(AccessDenied);
     if (count <= 0) return;
     FlushWrites();
     lastWriteEnd_ = -1;
     FileSystem& fs = CurrentFileSystem();
+    ChangeLock lock(fd_);
     const std::int64_t sizeBefore = FileSize();
     const std::int64_t offset = position_;
-    const std::int64_t length = count * static_cast<std::int64_t>(RecordSize);
-    const std::int64_t end = offset + length;
-    // Every record written must be one a 32-bit seek can reach again.
-    if (end - static_cast<std::int64_t>(RecordSize) > std::numeric_limits<std::int32_t>::max()) Fail(NegativeSeek);
+    const std::int64_t end = offset + count * static_cast<std::int64_t>(RecordSize);
 
-    UndoChange change;
-    change.file = key_;
+    // The records go out in chunks: a long run costs one call per chunk, and
+    // memory stays the same whatever the count. The first chunk is made
+    // before the journal, which keeps evidence of its bytes.
+    std::vector<TEmpleado> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, ChunkRecords)));
+    std::int64_t given = 0;
+    auto fill = [&] {
+        std::size_t filled = 0;
+        while (filled < chunk.size() && given < count) {
+            chunk[filled] = TEmpleado();
+            next(chunk[filled++]);
+            ++given;
+        }
+        return filled;
+    };
+    std::size_t filled = fill();
+
+    PendingChange change;
+    change.kind = PendingChange::Kind::Write;
     change.oldSize = sizeBefore;
     change.offset = offset;
-    change.newEnd = std::max(sizeBefore, end);
-    if (offset < sizeBefore) {
-        change.oldBytes.resize(static_cast<std::size_t>(std::min(sizeBefore, end) - offset));
-        const ssize_t got = fs.PRead(fd_, change.oldBytes.data(), change.oldBytes.size(), static_cast<off_t>(offset));
-        if (got < 0) Fail(InOutCodeFor(errno));
-        if (static_cast<std::size_t>(got) != change.oldBytes.size()) Fail(ReadBeyondEnd);
-    }
-
-    ArmedJournal journal(key_, change);
+    change.end = end;
+    change.after = reinterpret_cast<const char*>(chunk.data());
+    change.afterLength = filled * RecordSize;
+    ChangeJournal journal = ChangeJournal::Arm(fd_, name_, change);
     readLength_ = 0;  // the file changes under the read-ahead
     try {
-        // The records go out in chunks: a long run costs one call per chunk,
-        // and memory stays the same whatever the count.
-        std::vector<TEmpleado> chunk(static_cast<std::size_t>(std::min<std::int64_t>(count, ChunkRecords)));
-        std::int64_t done = 0;
-        for (std::int64_t given = 0; given < count;) {
-            std::size_t filled = 0;
-            while (filled < chunk.size() && given < count) {
-                chunk[filled] = TEmpleado();
-                next(chunk[filled++]);
-                ++given;
-            }
-            const char* bytes = reinterpret_cast<const char*>(chunk.data());
-            const std::int64_t chunkLength = static_cast<std::int64_t>(filled * RecordSize);
-            for (std::int64_t written = 0; written < chunkLength;) {
-                const ssize_t wrote = fs.PWrite(fd_, bytes + written, static_cast<std::size_t>(chunkLength - written),
-                                                static_cast<off_t>(offset + done + written));
-                if (wrote < 0) Fail(InOutCodeFor(errno));
-                if (wrote == 0) Fail(DiskFull);
-                written += wrote;
-            }
-            done += chunkLength;
+        for (std::int64_t done = 0; filled > 0; filled = fill()) {
+            const auto length = static_cast<std::int64_t>(filled * RecordSize);
+            WriteExactly(fd_, chunk.data(), static_cast<std::size_t>(length), offset + done);
+            done += length;
         }
         if (beforeCommit) beforeCommit();
         if (fs.Sync(fd_) != 0) Fail(InOutCodeFor(errno));
-        journal.Clear();
+        journal.Finish();
     } catch (...) {
         // Undone at once, so the file is as it was. If even that cannot be
         // done, the next open decides: it undoes the change while the entry
-        // is there, and finds nothing to undo once its clearing was written.
-        // The size kept here says which, for the caller to ask.
-        size_ = journal.Cleared() ? std::max(sizeBefore, end) : -1;
+        // is there, and finds nothing to undo once its removal was written.
+        // The size kept here is what that open will find.
+        size_ = journal.Removed() ? std::max(sizeBefore, end) : sizeBefore;
         try {
-            if (!change.oldBytes.empty() &&
-                fs.PWrite(fd_, change.oldBytes.data(), change.oldBytes.size(), static_cast<off_t>(offset)) !=
-                    static_cast<ssize_t>(change.oldBytes.size()))
-                throw 0;
-            if (fs.FTruncate(fd_, static_cast<off_t>(sizeBefore)) != 0) throw 0;
+            journal.Undo(fd_);
             size_ = sizeBefore;
-            if (fs.Sync(fd_) != 0) throw 0;
-            journal.Clear();
         } catch (...) {}
         throw;
     }
@@ -136,9 +126,11 @@ void TRecordFile::WriteDurably(std::int64_t count, const RecordSource& next,
 void TRecordFile::RemoveRecordThrough(std::int32_t record, TRecordFile& scratch, TEmpleado& lastMoved) {
     RequireOpen(NotOpen);
     scratch.RequireOpen(NotOpen);
+    if (readOnly_) Fail(AccessDenied);
     FlushWrites();
     scratch.FlushWrites();
     FileSystem& fs = CurrentFileSystem();
+    ChangeLock lock(fd_);
     const std::int64_t size = FileSize();
     const std::int64_t offset = static_cast<std::int64_t>(record) * static_cast<std::int64_t>(RecordSize);
     const std::int64_t from = offset + static_cast<std::int64_t>(RecordSize);
@@ -151,55 +143,44 @@ void TRecordFile::RemoveRecordThrough(std::int32_t record, TRecordFile& scratch,
     position_ = 0;
     scratch.position_ = 0;
     if (moved == 0) {
-        position_ = offset;
-        TruncateDurably();
-        position_ = 0;
+        // The last record: cutting the file is one step already.
+        if (fs.FTruncate(fd_, static_cast<off_t>(offset)) != 0) Fail(InOutCodeFor(errno));
+        size_ = offset;
+        if (fs.Sync(fd_) != 0) Fail(InOutCodeFor(errno));
         return;
     }
 
-    // 1. The records that move go to the scratch file, which is synced with
-    //    its folder entry: from here on it can finish the deletion.
-    if (fs.FTruncate(scratch.fd_, 0) != 0) Fail(InOutCodeFor(errno));
-    Checksum64 sum;
-    CopyBytes(fd_, from, scratch.fd_, 0, moved, &sum);
-    scratch.size_ = moved;
-    scratch.Sync();
-    scratch.SyncFolder();
-    const ssize_t got = fs.PRead(scratch.fd_, &lastMoved, RecordSize, static_cast<off_t>(moved - RecordSize));
-    if (got != static_cast<ssize_t>(RecordSize)) Fail(got < 0 ? InOutCodeFor(errno) : ReadBeyondEnd);
-
-    // 2. The guard first: a start that cuts the scratch file must find it
-    //    before the data file is touched. Then the data file's redo entry.
-    RemovalChange change;
-    change.file = key_;
-    change.path = Absolute(name_);
+    // 1. The journal keeps what the change overwrites (J1); the records
+    //    that move also go to the scratch file, the window's copy of them,
+    //    which is then no more readable than the data file.
+    struct stat info {};
+    if (fs.FStat(fd_, &info) != 0) Fail(InOutCodeFor(errno));
+    fs.FChangeMode(scratch.fd_, info.st_mode & 0666);
+    PendingChange change;
+    change.kind = PendingChange::Kind::Removal;
     change.oldSize = size;
     change.offset = offset;
-    change.moved = moved;
-    change.scratch = scratch.key_;
-    change.scratchPath = Absolute(scratch.name_);
-    change.scratchChecksum = sum.Value();
-    ArmedJournal guard(scratch.key_, key_);
-    ArmedJournal journal(key_, change);
+    change.copyMovedTo = scratch.fd_;
+    ChangeJournal journal = ChangeJournal::Arm(fd_, name_, change);
 
-    // 3. The records move up in place: the file stays the file the user
+    // 2. The records move up in place: the file stays the file the user
     //    chose (links, mode, owner, extended attributes).
     try {
-        CopyBytes(scratch.fd_, 0, fd_, offset, moved, nullptr);
+        scratch.size_ = moved;
+        ReadExactly(scratch.fd_, &lastMoved, RecordSize, moved - static_cast<std::int64_t>(RecordSize));
+        CopyBytes(fd_, from, fd_, offset, moved);
         if (fs.FTruncate(fd_, static_cast<off_t>(offset + moved)) != 0) Fail(InOutCodeFor(errno));
         if (fs.Sync(fd_) != 0) Fail(InOutCodeFor(errno));
-        journal.Clear();
+        journal.Finish();
     } catch (...) {
-        // Finished at once from the scratch file if possible; if not, the
-        // journal stays for the next open of either file to finish it.
+        // Undone at once if possible; if not, the entry stays for the next
+        // open to undo.
         try {
-            struct stat info {};
-            if (fs.FStat(fd_, &info) == 0) SettleUnfinishedChange(fd_, key_, info.st_size, scratch.fd_);
+            journal.Undo(fd_);
         } catch (...) {}
         size_ = -1;
         throw;
     }
-    guard.Remove();
     size_ = offset + moved;
 }
 

@@ -1,387 +1,456 @@
 #include "data/RecordJournal.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "data/Checksum.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Posix.h"
+#include "data/TEmpleado.h"
 
 namespace {
 
 using namespace InOutCode;
 
-[[noreturn]] void Fail(int code) { throw EInOutError(code); }
-[[noreturn]] void FailWithErrno() { Fail(InOutCodeFor(errno)); }
+constexpr char Magic[8] = {'E', 'M', 'P', 'D', 'I', 'A', 'R', '2'};
+constexpr std::size_t HeaderSize = 32;  // magic, kind, meta length, bulk length, checksum
+constexpr std::uint32_t MaxMeta = 64u << 20;
+constexpr std::int64_t Sector = 512;
+constexpr std::int64_t Neighbourhood = 4096;  // the anchors' reach around a change
+constexpr std::size_t Piece = 1 << 20;        // bytes read or written at a time
+constexpr std::int64_t Record = static_cast<std::int64_t>(RecordSize);
+const char* const BesideSuffix = ".diario";
+const char* const SetAsideMark = ".apartado-";
 
-// The entry's layout: magic, kind, payload length, checksum, payload.
-constexpr char Magic[8] = {'E', 'M', 'P', 'D', 'I', 'A', 'R', '1'};
-constexpr std::size_t HeaderSize = 24;
-constexpr std::size_t MaxEntry = 1 << 20;
-enum Kind : std::uint32_t { Undo = 1, Removal = 2, Guard = 3 };
+JournalNoticeSink& Sink() {
+    static JournalNoticeSink sink;
+    return sink;
+}
 
-class Writer {
-public:
-    template <typename T>
-    void Put(const T& value) {
-        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    void PutText(const std::string& text) {
-        Put(static_cast<std::uint32_t>(text.size()));
-        bytes += text;
-    }
-    void PutKey(const FileKey& key) {
-        Put(key.device);
-        Put(key.inode);
-    }
-    std::string bytes;
+void Tell(const std::string& text) {
+    if (Sink()) Sink()(text);
+}
+
+// ---------------------------------------------------------------------------
+// The entry, and the one description of its fields that both writes and
+// reads it.
+
+struct Anchor {
+    std::int64_t from = 0, to = 0;
+    std::uint64_t sum = 0;
 };
 
-class Reader {
+struct Entry {
+    std::uint32_t kind = 0;  // PendingChange::Kind + 1
+    std::string dataPath;    // the data file's real path when the change began
+    std::int64_t oldSize = 0, offset = 0, end = 0, newSize = 0;
+    std::vector<Anchor> anchors;
+    // The bulk: the before image of [offset, offset + beforeLength), then,
+    // for a write, the new bytes of [offset, offset + afterLength) as far as
+    // they were known when the change began.
+    std::uint64_t beforeLength = 0;
+    std::uint64_t afterLength = 0;
+
+    bool IsRemoval() const { return kind == static_cast<std::uint32_t>(PendingChange::Kind::Removal) + 1; }
+    // The bytes the change may have written: [offset, touchedEnd).
+    std::int64_t TouchedEnd() const { return IsRemoval() ? oldSize : end; }
+};
+
+template <class Io>
+void Describe(Io& io, Entry& e) {
+    io(e.dataPath);
+    io(e.oldSize);
+    io(e.offset);
+    io(e.end);
+    io(e.newSize);
+    io(e.anchors);
+    io(e.beforeLength);
+    io(e.afterLength);
+}
+
+class Encoder {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-    template <typename T>
-    T Get() {
-        T value{};
-        if (bytes_.size() - at_ < sizeof value) {
-            ok = false;
-            return value;
+    void operator()(const std::int64_t& v) { Raw(&v, sizeof v); }
+    void operator()(const std::uint64_t& v) { Raw(&v, sizeof v); }
+    void operator()(const std::string& v) {
+        (*this)(static_cast<std::uint64_t>(v.size()));
+        bytes += v;
+    }
+    void operator()(const std::vector<Anchor>& v) {
+        (*this)(static_cast<std::uint64_t>(v.size()));
+        for (const Anchor& a : v) {
+            (*this)(a.from);
+            (*this)(a.to);
+            (*this)(a.sum);
         }
-        std::memcpy(&value, bytes_.data() + at_, sizeof value);
-        at_ += sizeof value;
-        return value;
     }
-    std::string GetText() {
-        const auto size = Get<std::uint32_t>();
-        if (!ok || bytes_.size() - at_ < size) {
-            ok = false;
-            return {};
-        }
-        std::string text(bytes_.substr(at_, size));
-        at_ += size;
-        return text;
+    void operator()(const std::vector<std::uint64_t>& v) {
+        (*this)(static_cast<std::uint64_t>(v.size()));
+        Raw(v.data(), v.size() * sizeof(std::uint64_t));
     }
-    FileKey GetKey() {
-        FileKey key;
-        key.device = Get<std::uint64_t>();
-        key.inode = Get<std::uint64_t>();
-        return key;
-    }
-    bool ok = true;
+    std::string bytes;
 
 private:
+    void Raw(const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
+};
+
+class Decoder {
+public:
+    explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
+    void operator()(std::int64_t& v) { Raw(&v, sizeof v); }
+    void operator()(std::uint64_t& v) { Raw(&v, sizeof v); }
+    void operator()(std::string& v) {
+        const std::uint64_t n = Count(1);
+        if (ok) v.assign(bytes_.substr(at_, n)), at_ += n;
+    }
+    void operator()(std::vector<Anchor>& v) {
+        const std::uint64_t n = Count(3 * sizeof(std::int64_t));
+        v.assign(ok ? n : 0, Anchor{});
+        for (Anchor& a : v) {
+            (*this)(a.from);
+            (*this)(a.to);
+            (*this)(a.sum);
+        }
+    }
+    void operator()(std::vector<std::uint64_t>& v) {
+        const std::uint64_t n = Count(sizeof(std::uint64_t));
+        v.assign(ok ? n : 0, 0);
+        if (ok) Raw(v.data(), n * sizeof(std::uint64_t));
+    }
+    bool ok = true;
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    std::uint64_t Count(std::size_t each) {
+        std::uint64_t n = 0;
+        (*this)(n);
+        if (ok && n > (bytes_.size() - at_) / each) ok = false;
+        return ok ? n : 0;
+    }
+    void Raw(void* p, std::size_t n) {
+        if (!ok || bytes_.size() - at_ < n) {
+            ok = false;
+            return;
+        }
+        std::memcpy(p, bytes_.data() + at_, n);
+        at_ += n;
+    }
     std::string_view bytes_;
     std::size_t at_ = 0;
 };
 
-std::uint64_t SumOf(std::uint32_t kind, const std::string& payload) {
+struct Header {
+    std::uint32_t kind = 0;
+    std::uint32_t metaLength = 0;
+    std::uint64_t bulkLength = 0;
+};
+
+// The checksum covers the header's fields, the description and the bulk.
+Checksum64 StartSum(const Header& h) {
     Checksum64 sum;
     sum.Add(Magic, sizeof Magic);
-    sum.Add(&kind, sizeof kind);
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    sum.Add(&length, sizeof length);
-    sum.Add(payload.data(), payload.size());
+    sum.Add(&h.kind, sizeof h.kind);
+    sum.Add(&h.metaLength, sizeof h.metaLength);
+    sum.Add(&h.bulkLength, sizeof h.bulkLength);
+    return sum;
+}
+
+std::string HeaderBytes(const Header& h, std::uint64_t sum) {
+    std::string bytes(Magic, sizeof Magic);
+    bytes.append(reinterpret_cast<const char*>(&h.kind), sizeof h.kind);
+    bytes.append(reinterpret_cast<const char*>(&h.metaLength), sizeof h.metaLength);
+    bytes.append(reinterpret_cast<const char*>(&h.bulkLength), sizeof h.bulkLength);
+    bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+    return bytes;
+}
+
+std::uint64_t SumOf(const char* bytes, std::size_t size) {
+    Checksum64 sum;
+    sum.Add(bytes, size);
     return sum.Value();
 }
 
-std::string Entry(std::uint32_t kind, const std::string& payload) {
-    Writer w;
-    w.bytes.append(Magic, sizeof Magic);
-    w.Put(kind);
-    w.Put(static_cast<std::uint32_t>(payload.size()));
-    w.Put(SumOf(kind, payload));
-    return w.bytes + payload;
+// ---------------------------------------------------------------------------
+// Where a data file's entry lives.
+
+struct Places {
+    std::string dataPath;  // real, absolute
+    std::string beside;    // in the data file's folder
+    std::string fallback;  // in the account's state folder
+};
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
-std::string Encode(const UndoChange& c) {
-    Writer w;
-    w.PutKey(c.file);
-    w.Put(c.oldSize);
-    w.Put(c.offset);
-    w.Put(c.newEnd);
-    w.PutText(c.oldBytes);
-    return Entry(Undo, w.bytes);
+Places PlacesFor(const std::string& dataName, const struct stat& info) {
+    Places places;
+    if (!CurrentFileSystem().RealPath(dataName.c_str(), places.dataPath)) places.dataPath = Absolute(dataName);
+    std::string base = BaseNameOf(places.dataPath);
+    // A name is at most 255 bytes: a long one keeps its start and a checksum.
+    if (base.size() > 200) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(SumOf(base.data(), base.size())));
+        base = base.substr(0, 180) + "-" + hex;
+    }
+    places.beside = FolderOf(places.dataPath) + "/." + base + BesideSuffix;
+    const FileKey key = KeyOf(info);
+    places.fallback = JournalFolder() + "/" + std::to_string(key.device) + "-" + std::to_string(key.inode);
+    return places;
 }
 
-std::string Encode(const RemovalChange& c) {
-    Writer w;
-    w.PutKey(c.file);
-    w.PutText(c.path);
-    w.Put(c.oldSize);
-    w.Put(c.offset);
-    w.Put(c.moved);
-    w.PutKey(c.scratch);
-    w.PutText(c.scratchPath);
-    w.Put(c.scratchChecksum);
-    return Entry(Removal, w.bytes);
+bool Exists(const std::string& path) {
+    struct stat info {};
+    if (CurrentFileSystem().Stat(path.c_str(), &info) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    FailWithErrno();
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string PathFor(const FileKey& key) {
-    return JournalFolder() + "/" + std::to_string(key.device) + "-" + std::to_string(key.inode);
-}
-
-FileKey KeyOf(const struct stat& info) {
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+void SyncFolderOf(const std::string& path) {
+    if (CurrentFileSystem().SyncFolder(FolderOf(path).c_str()) != 0) FailWithErrno();
 }
 
 // Makes the folder and those above it that are missing; each one made is
-// synced into its parent, so the journal's folder survives a power cut.
+// synced into its parent, so the folder survives a power cut.
 void MakeFolders(const std::string& path) {
     FileSystem& fs = CurrentFileSystem();
-    struct stat info {};
-    if (fs.Stat(path.c_str(), &info) == 0) return;
-    if (errno != ENOENT) FailWithErrno();
+    if (Exists(path)) return;
     const std::string parent = FolderOf(path);
     if (parent != path) MakeFolders(parent);
     if (fs.MakeFolder(path.c_str(), 0700) != 0 && errno != EEXIST) FailWithErrno();
     if (fs.SyncFolder(parent.c_str()) != 0) FailWithErrno();
 }
 
-void WriteAll(int fd, const char* bytes, std::size_t size, std::int64_t offset) {
-    const ssize_t wrote = CurrentFileSystem().PWrite(fd, bytes, size, static_cast<off_t>(offset));
-    if (wrote < 0) FailWithErrno();
-    if (static_cast<std::size_t>(wrote) != size) Fail(DiskFull);
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
 }
 
-void ReadAll(int fd, char* bytes, std::size_t size, std::int64_t offset) {
-    const ssize_t got = CurrentFileSystem().PRead(fd, bytes, size, static_cast<off_t>(offset));
-    if (got < 0) FailWithErrno();
-    if (static_cast<std::size_t>(got) != size) Fail(ReadBeyondEnd);
-}
+// ---------------------------------------------------------------------------
+// Reading an entry back.
 
-void SyncOrFail(int fd) {
-    if (CurrentFileSystem().Sync(fd) != 0) FailWithErrno();
-}
-
-// An entry read from a journal's file, if it holds a whole, valid one.
-struct ReadEntry {
-    std::uint32_t kind = 0;
-    std::string payload;
+struct Loaded {
+    Descriptor fd;
+    Entry entry;
+    bool whole = false;
+    std::uint64_t bulkAt = 0;
 };
 
-// Opens the journal of `key`: -1 when there is none.
-int OpenJournal(const FileKey& key, std::string& path) {
-    FileSystem& fs = CurrentFileSystem();
-    path = PathFor(key);
-    struct stat info {};
-    if (fs.Stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return -1;
-        FailWithErrno();
-    }
-    const int fd = fs.Open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (errno == ENOENT) return -1;
-        FailWithErrno();
-    }
-    return fd;
+// An entry is only trusted from someone who could have written it: its
+// data file's owner, this account, or the administrator. Anything else in a
+// folder others may write to is not ours to apply.
+bool TrustedOwner(const struct stat& journal, const struct stat* data) {
+    return journal.st_uid == geteuid() || journal.st_uid == 0 || (data && journal.st_uid == data->st_uid);
 }
 
-// The entry in the journal open as `fd`; kind 0 when it holds none (cleared,
-// torn, or not a journal at all).
-ReadEntry Load(int fd) {
+// Opens and checks the entry at `path`: no descriptor when there is none.
+Loaded Load(const std::string& path, const struct stat* data) {
     FileSystem& fs = CurrentFileSystem();
+    Loaded loaded;
+    loaded.fd.Reset(fs.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (!loaded.fd.valid()) {
+        if (errno == ENOENT || errno == ENOTDIR) return loaded;
+        FailWithErrno();
+    }
+    struct stat info {};
+    if (fs.FStat(loaded.fd.get(), &info) != 0) FailWithErrno();
+    if (!S_ISREG(info.st_mode) || !TrustedOwner(info, data)) {
+        loaded.fd.Reset();
+        return loaded;
+    }
     char header[HeaderSize];
-    const ssize_t got = fs.PRead(fd, header, HeaderSize, 0);
+    const ssize_t got = fs.PRead(loaded.fd.get(), header, HeaderSize, 0);
     if (got < 0) FailWithErrno();
-    ReadEntry entry;
-    if (static_cast<std::size_t>(got) < HeaderSize || std::memcmp(header, Magic, sizeof Magic) != 0) return entry;
-    Reader r(std::string_view(header + sizeof Magic, HeaderSize - sizeof Magic));
-    const auto kind = r.Get<std::uint32_t>();
-    const auto length = r.Get<std::uint32_t>();
-    const auto sum = r.Get<std::uint64_t>();
-    if (length > MaxEntry) return entry;
-    std::string payload(length, '\0');
-    const ssize_t more = fs.PRead(fd, payload.data(), length, HeaderSize);
+    if (static_cast<std::size_t>(got) < HeaderSize || std::memcmp(header, Magic, sizeof Magic) != 0) return loaded;
+    Header h;
+    std::uint64_t sum = 0;
+    std::memcpy(&h.kind, header + 8, 4);
+    std::memcpy(&h.metaLength, header + 12, 4);
+    std::memcpy(&h.bulkLength, header + 16, 8);
+    std::memcpy(&sum, header + 24, 8);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (h.metaLength > MaxMeta || HeaderSize + h.metaLength > size || h.bulkLength != size - HeaderSize - h.metaLength)
+        return loaded;
+    std::string meta(h.metaLength, '\0');
+    const ssize_t more = fs.PRead(loaded.fd.get(), meta.data(), meta.size(), HeaderSize);
     if (more < 0) FailWithErrno();
-    if (static_cast<std::size_t>(more) != length || SumOf(kind, payload) != sum) return entry;
-    entry.kind = kind;
-    entry.payload = std::move(payload);
-    return entry;
-}
-
-void ClearJournal(int fd) {
-    const char zeros[sizeof Magic] = {};
-    WriteAll(fd, zeros, sizeof zeros, 0);
-    SyncOrFail(fd);
-}
-
-// Closes a descriptor when the scope ends.
-struct Descriptor {
-    explicit Descriptor(int f = -1) : fd(f) {}
-    ~Descriptor() {
-        if (fd >= 0) CurrentFileSystem().Close(fd);
+    if (static_cast<std::size_t>(more) != meta.size()) return loaded;
+    Checksum64 check = StartSum(h);
+    check.Add(meta.data(), meta.size());
+    std::vector<char> buffer(Piece);
+    for (std::uint64_t at = 0; at < h.bulkLength;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Piece, h.bulkLength - at));
+        ReadExactly(loaded.fd.get(), buffer.data(), n, static_cast<std::int64_t>(HeaderSize + h.metaLength + at));
+        check.Add(buffer.data(), n);
+        at += n;
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
+    if (check.Value() != sum) return loaded;
+    Decoder decoder(meta);
+    loaded.entry.kind = h.kind;
+    Describe(decoder, loaded.entry);
+    const Entry& e = loaded.entry;
+    loaded.whole =
+        decoder.ok && decoder.AtEnd() && (h.kind == 1 || h.kind == 2) && e.oldSize >= 0 && e.offset >= 0 &&
+        e.offset <= e.oldSize && e.end >= e.offset && e.newSize >= 0 &&
+        e.beforeLength + e.afterLength == h.bulkLength &&
+        e.offset + static_cast<std::int64_t>(e.beforeLength) <= e.oldSize &&
+        e.offset + static_cast<std::int64_t>(e.afterLength) <= e.end &&
+        (!e.IsRemoval() || (e.offset + static_cast<std::int64_t>(e.beforeLength) == e.oldSize && e.afterLength == 0 &&
+                            e.oldSize - e.offset >= Record && e.newSize == e.oldSize - Record));
+    loaded.bulkAt = HeaderSize + h.metaLength;
+    return loaded;
+}
+
+// ---------------------------------------------------------------------------
+// Does the file hold a state this change can have left? (J4)
+
+class Images {
+public:
+    Images(const Entry& e, int journal, std::uint64_t bulkAt) : e_(e), journal_(journal), bulkAt_(bulkAt) {}
+    // The before image of [from, from + n): the bytes kept, zeros past the
+    // old end (what a grown file shows where a write never landed).
+    void Before(std::int64_t from, std::size_t n, char* into) const { Copy(from, n, into, e_.beforeLength, 0); }
+    // The after image of [from, from + n), where it is known (AfterKnown).
+    void After(std::int64_t from, std::size_t n, char* into) const {
+        if (e_.IsRemoval()) {
+            // The records moved up one place; past the new end nothing was written.
+            const std::int64_t moved = std::clamp<std::int64_t>(e_.newSize - from, 0, static_cast<std::int64_t>(n));
+            Before(from + Record, static_cast<std::size_t>(moved), into);
+            Before(from + moved, n - static_cast<std::size_t>(moved), into + moved);
+        } else {
+            Copy(from, n, into, e_.afterLength, e_.beforeLength);
+        }
+    }
+    bool AfterKnown(std::int64_t to) const {
+        return e_.IsRemoval() || to <= e_.offset + static_cast<std::int64_t>(e_.afterLength);
+    }
+
+private:
+    void Copy(std::int64_t from, std::size_t n, char* into, std::uint64_t length, std::uint64_t at) const {
+        std::memset(into, 0, n);
+        const std::int64_t end = e_.offset + static_cast<std::int64_t>(length);
+        const std::int64_t to = std::min<std::int64_t>(from + static_cast<std::int64_t>(n), end);
+        if (to > from)
+            ReadExactly(journal_, into, static_cast<std::size_t>(to - from),
+                        static_cast<std::int64_t>(bulkAt_ + at) + (from - e_.offset));
+    }
+    const Entry& e_;
+    int journal_;
+    std::uint64_t bulkAt_;
 };
 
-struct flock WholeFile(short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    return lock;
+// Whether `file` holds what a write of `after` over `before` can leave: the
+// old bytes, the new ones, or the new ones up to a point and the old ones
+// after it (a write cut off part-way, by a crash or at a sector).
+bool OldNewOrTorn(const char* file, const char* before, const char* after, std::size_t n) {
+    std::size_t same = 0;
+    while (same < n && file[same] == after[same]) ++same;
+    return std::memcmp(file + same, before + same, n - same) == 0;
 }
 
-bool IsLockConflict(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EACCES; }
-
-void LockOrFail(int fd, short type) {
-    struct flock lock = WholeFile(type);
-    if (CurrentFileSystem().Lock(fd, F_OFD_SETLK, &lock) != 0 && IsLockConflict(errno)) Fail(SharingViolation);
-}
-
-bool DecodeUndo(const std::string& payload, UndoChange& c) {
-    Reader r(payload);
-    c.file = r.GetKey();
-    c.oldSize = r.Get<std::int64_t>();
-    c.offset = r.Get<std::int64_t>();
-    c.newEnd = r.Get<std::int64_t>();
-    c.oldBytes = r.GetText();
-    return r.ok;
-}
-
-bool DecodeRemoval(const std::string& payload, RemovalChange& c) {
-    Reader r(payload);
-    c.file = r.GetKey();
-    c.path = r.GetText();
-    c.oldSize = r.Get<std::int64_t>();
-    c.offset = r.Get<std::int64_t>();
-    c.moved = r.Get<std::int64_t>();
-    c.scratch = r.GetKey();
-    c.scratchPath = r.GetText();
-    c.scratchChecksum = r.Get<std::uint64_t>();
-    return r.ok;
-}
-
-// The scratch file of a deletion, checked to hold exactly the records it
-// held when the deletion began. Opened here unless the caller holds it.
-int OpenScratchFor(const RemovalChange& c, int heldScratch, Descriptor& owned) {
-    FileSystem& fs = CurrentFileSystem();
-    int fd = heldScratch;
-    if (fd < 0) {
-        // Only read, and checked below: no lock is needed, and none is
-        // taken, since the program that began the deletion may still hold
-        // its scratch file open.
-        owned.fd = fs.Open(c.scratchPath.c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (owned.fd < 0) Fail(errno == ENOENT ? DeviceError : InOutCodeFor(errno));
-        fd = owned.fd;
+bool Fits(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int64_t size) {
+    if (size < std::min(e.oldSize, e.newSize) || size > std::max(e.oldSize, e.newSize)) return false;
+    std::vector<char> file(Piece), before(Piece), after(Piece);
+    for (const Anchor& a : e.anchors) {
+        if (a.to > size || a.from < 0 || a.to < a.from || a.to - a.from > Neighbourhood * 2) return false;
+        const auto n = static_cast<std::size_t>(a.to - a.from);
+        ReadExactly(data, file.data(), n, a.from);
+        if (SumOf(file.data(), n) != a.sum) return false;
     }
-    struct stat info {};
-    if (fs.FStat(fd, &info) != 0) FailWithErrno();
-    if (!(KeyOf(info) == c.scratch) || info.st_size != c.moved)
-        Fail(DeviceError);  // the records the deletion needs are gone: the file cannot be made whole
-    Checksum64 sum;
-    std::vector<char> buffer(1 << 20);
-    for (std::int64_t at = 0; at < c.moved;) {
-        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(buffer.size(), c.moved - at));
-        ReadAll(fd, buffer.data(), piece, at);
-        sum.Add(buffer.data(), piece);
-        at += static_cast<std::int64_t>(piece);
-    }
-    if (sum.Value() != c.scratchChecksum) Fail(DeviceError);
-    return fd;
-}
-
-std::int64_t Settle(int fd, const FileKey& key, std::int64_t size, int heldScratch);
-
-// A scratch file's guard: the deletion it points to is settled first, on
-// the data file found by the path that deletion recorded.
-void SettleGuard(int scratchFd, const FileKey& scratchKey, const std::string& payload, const std::string& guardPath) {
-    FileSystem& fs = CurrentFileSystem();
-    Reader r(payload);
-    const FileKey guarded = r.GetKey();
-    const FileKey data = r.GetKey();
-    bool pending = false;
-    RemovalChange change;
-    if (r.ok && guarded == scratchKey) {
-        std::string dataJournalPath;
-        Descriptor journal(OpenJournal(data, dataJournalPath));
-        if (journal.fd >= 0) {
-            const ReadEntry entry = Load(journal.fd);
-            pending = entry.kind == Removal && DecodeRemoval(entry.payload, change) && change.scratch == scratchKey &&
-                      change.file == data;
+    const Images images(e, journal, bulkAt);
+    const std::int64_t touchedEnd = std::min(e.TouchedEnd(), size);
+    // A sector at a time: each may hold the old bytes, the new ones, or be
+    // torn once; whole sectors are read together, so none spans two reads.
+    for (std::int64_t at = e.offset; at < touchedEnd;) {
+        const std::int64_t stop = std::min<std::int64_t>(touchedEnd, (at / Sector) * Sector + Piece);
+        const auto n = static_cast<std::size_t>(stop - at);
+        ReadExactly(data, file.data(), n, at);
+        images.Before(at, n, before.data());
+        images.After(at, n, after.data());
+        for (std::int64_t p = at; p < stop;) {
+            const std::int64_t present = std::min((p / Sector + 1) * Sector, stop);
+            const auto from = static_cast<std::size_t>(p - at);
+            const auto length = static_cast<std::size_t>(present - p);
+            // Past what the entry knows of a long write's new bytes, the
+            // size and the anchors have to do.
+            const bool holds = !images.AfterKnown(present) ||
+                               OldNewOrTorn(file.data() + from, before.data() + from, after.data() + from, length);
+            if (!holds) return false;
+            p = present;
         }
+        at = stop;
     }
-    if (pending) {
-        Descriptor dataFd(fs.Open(change.path.c_str(), O_RDWR | O_CLOEXEC, 0));
-        if (dataFd.fd < 0) FailWithErrno();
-        LockOrFail(dataFd.fd, F_WRLCK);
-        struct stat info {};
-        if (fs.FStat(dataFd.fd, &info) != 0) FailWithErrno();
-        if (!(KeyOf(info) == data)) Fail(FileNotFound);  // the data file is no longer where the deletion found it
-        Settle(dataFd.fd, data, info.st_size, scratchFd);
-    }
-    // Settled, or stale: the guard has done its work.
-    fs.Unlink(guardPath.c_str());
+    return true;
 }
 
-std::int64_t SettleUndo(int fd, const UndoChange& c, std::int64_t size, int journal) {
-    const bool fits = size >= c.oldSize && size <= std::max(c.oldSize, c.newEnd) &&
-                      c.offset + static_cast<std::int64_t>(c.oldBytes.size()) <= c.oldSize;
-    if (fits) {
-        if (!c.oldBytes.empty()) WriteAll(fd, c.oldBytes.data(), c.oldBytes.size(), c.offset);
-        if (CurrentFileSystem().FTruncate(fd, static_cast<off_t>(c.oldSize)) != 0) FailWithErrno();
-        SyncOrFail(fd);
-        size = c.oldSize;
-    }
-    // Not fitting means the entry does not describe this file: never applied.
-    ClearJournal(journal);
-    return size;
+// Puts the before image back and gives the file its old size (J5).
+void Restore(const Entry& e, int data, int journal, std::uint64_t bulkAt) {
+    CopyBytes(journal, static_cast<std::int64_t>(bulkAt), data, e.offset, static_cast<std::int64_t>(e.beforeLength));
+    if (CurrentFileSystem().FTruncate(data, static_cast<off_t>(e.oldSize)) != 0) FailWithErrno();
+    if (CurrentFileSystem().Sync(data) != 0) FailWithErrno();
 }
 
-std::int64_t SettleRemoval(int fd, const RemovalChange& c, std::int64_t size, int journal, int heldScratch) {
-    const std::int64_t newSize = c.offset + c.moved;
-    if (size == c.oldSize || size == newSize) {
-        Descriptor owned;
-        const int scratch = OpenScratchFor(c, heldScratch, owned);
-        CopyBytes(scratch, 0, fd, c.offset, c.moved, nullptr);
-        if (CurrentFileSystem().FTruncate(fd, static_cast<off_t>(newSize)) != 0) FailWithErrno();
-        SyncOrFail(fd);
-        size = newSize;
-    }
-    ClearJournal(journal);
-    CurrentFileSystem().Unlink(PathFor(c.scratch).c_str());
-    return size;
+void Remove(const std::string& path) {
+    if (CurrentFileSystem().Unlink(path.c_str()) != 0 && errno != ENOENT) FailWithErrno();
+    SyncFolderOf(path);
 }
 
-std::int64_t Settle(int fd, const FileKey& key, std::int64_t size, int heldScratch) {
-    std::string path;
-    Descriptor journal(OpenJournal(key, path));
-    if (journal.fd < 0) return size;
-    const ReadEntry entry = Load(journal.fd);
-    switch (entry.kind) {
-        case Undo: {
-            UndoChange change;
-            if (DecodeUndo(entry.payload, change) && change.file == key)
-                return SettleUndo(fd, change, size, journal.fd);
-            break;
-        }
-        case Removal: {
-            RemovalChange change;
-            if (DecodeRemoval(entry.payload, change) && change.file == key)
-                return SettleRemoval(fd, change, size, journal.fd, heldScratch);
-            break;
-        }
-        case Guard: SettleGuard(fd, key, entry.payload, path); break;
-        default: break;
+// Renames an entry that must never be applied, and says so (J8).
+void SetAside(const std::string& path, const std::string& dataPath, const char* why) {
+    const std::string aside = path + SetAsideMark + Stamp();
+    if (CurrentFileSystem().Rename(path.c_str(), aside.c_str()) != 0) FailWithErrno();
+    SyncFolderOf(aside);
+    Tell("«" + dataPath + "»: " + why + "; no se aplicó, y se guardó aparte en «" + aside + "».");
+}
+
+// One entry found for the file open as `data`, by the decision table.
+std::int64_t SettleAt(const std::string& path, int data, const struct stat& info, std::int64_t size,
+                      const std::string& dataPath) {
+    Loaded loaded = Load(path, &info);
+    if (!loaded.fd.valid()) return size;
+    if (!loaded.whole) {
+        loaded.fd.Reset();
+        Remove(path);  // J6
+        return size;
     }
-    return size;
+    const Entry& e = loaded.entry;
+    if (!Fits(e, data, loaded.fd.get(), loaded.bulkAt, size)) {
+        loaded.fd.Reset();
+        SetAside(path, dataPath, "había un cambio interrumpido que no corresponde a lo que el archivo contiene ahora");
+        return size;
+    }
+    Restore(e, data, loaded.fd.get(), loaded.bulkAt);
+    loaded.fd.Reset();
+    Remove(path);  // J2
+    return e.oldSize;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+
+JournalNoticeSink SetJournalNoticeSink(JournalNoticeSink sink) {
+    JournalNoticeSink previous = std::move(Sink());
+    Sink() = std::move(sink);
+    return previous;
+}
 
 std::string JournalFolder() {
     std::string base;
@@ -400,84 +469,209 @@ std::string JournalFolder() {
     return base + "/empleados";
 }
 
-ArmedJournal::ArmedJournal(const FileKey& key, const UndoChange& change) { Write(key, Encode(change)); }
+struct ChangeJournal::State {
+    std::string path;
+    Descriptor fd;
+    Entry entry;
+    std::uint64_t bulkAt = 0;
+};
 
-ArmedJournal::ArmedJournal(const FileKey& key, const RemovalChange& change) { Write(key, Encode(change)); }
+namespace {
 
-ArmedJournal::ArmedJournal(const FileKey& scratch, const FileKey& data) {
-    Writer w;
-    w.PutKey(scratch);
-    w.PutKey(data);
-    Write(scratch, Entry(Guard, w.bytes));
+// Creates the entry's file: beside the data file when its folder takes one,
+// else in the state folder. Its mode, group and owner are the data file's
+// as far as they can be set; a group that cannot be set gets no access.
+Descriptor CreateEntryFile(const Places& places, const struct stat& data, std::string& path, int dataFd,
+                           const std::string& dataName) {
+    FileSystem& fs = CurrentFileSystem();
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    {
+        path = places.beside;
+        Descriptor fd(fs.Open(path.c_str(), flags, 0600));
+        if (!fd.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            MakeFolders(JournalFolder());
+            path = places.fallback;
+            fd.Reset(fs.Open(path.c_str(), flags, 0600));
+        }
+        if (!fd.valid() && errno == EEXIST) {
+            // An entry appeared while we hold the file (one our own failed
+            // change could not remove): it is settled now (J3: we hold both
+            // locks), and this change, measured before, is refused.
+            SettleUnfinishedChange(dataFd, dataName, data);
+            FailWith(InOutCode::SharingViolation);
+        }
+        if (!fd.valid()) FailWithErrno();
+        mode_t mode = data.st_mode & 0666;
+        if (fs.FChangeOwner(fd.get(), data.st_uid, data.st_gid) != 0) {
+            struct stat mine {};
+            if (fs.FChangeOwner(fd.get(), static_cast<uid_t>(-1), data.st_gid) != 0 || fs.FStat(fd.get(), &mine) != 0 ||
+                mine.st_gid != data.st_gid)
+                mode &= ~mode_t(0070);
+        }
+        if (path == places.fallback) mode &= 0600;  // the account's own folder
+        fs.FChangeMode(fd.get(), mode);
+        return fd;
+    }
 }
 
-void ArmedJournal::Write(const FileKey& key, const std::string& entry) {
+}  // namespace
+
+ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const PendingChange& change) {
     FileSystem& fs = CurrentFileSystem();
-    path_ = PathFor(key);
-    // The journal of a file is kept from one change to the next: writing
-    // over it costs one sync, making it anew two.
-    bool made = false;
-    fd_ = fs.Open(path_.c_str(), O_RDWR | O_CLOEXEC, 0);
-    if (fd_ < 0) {
-        if (errno != ENOENT) FailWithErrno();
-        MakeFolders(JournalFolder());
-        fd_ = fs.Open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) FailWithErrno();
-        made = true;
-    }
+    struct stat info {};
+    if (fs.FStat(dataFd, &info) != 0) FailWithErrno();
+    const Places places = PlacesFor(dataName, info);
+
+    Entry e;
+    e.kind = static_cast<std::uint32_t>(change.kind) + 1;
+    e.dataPath = places.dataPath;
+    e.oldSize = change.oldSize;
+    // A write that starts past the end also fills the gap before it: the
+    // range it touches starts at the old end.
+    e.offset = std::min(change.offset, change.oldSize);
+    const bool removal = change.kind == PendingChange::Kind::Removal;
+    e.end = removal ? change.offset + Record : change.end;
+    e.newSize = removal ? change.oldSize - Record : std::max(change.oldSize, change.end);
+    e.beforeLength =
+        static_cast<std::uint64_t>((removal ? change.oldSize : std::min(change.oldSize, change.end)) - e.offset);
+    std::vector<char> buffer(Piece);
+    // Anchors: the untouched bytes at the start of the file and on both sides of the change.
+    auto anchor = [&](std::int64_t from, std::int64_t to) {
+        from = std::max<std::int64_t>(from, 0);
+        to = std::min(to, e.oldSize);
+        if (to <= from) return;
+        for (const Anchor& a : e.anchors)
+            if (a.from == from && a.to == to) return;
+        const auto n = static_cast<std::size_t>(to - from);
+        ReadExactly(dataFd, buffer.data(), n, from);
+        e.anchors.push_back({from, to, SumOf(buffer.data(), n)});
+    };
+    anchor(0, std::min(Neighbourhood, e.offset));
+    anchor(e.offset - Neighbourhood, e.offset);
+    anchor(e.TouchedEnd(), e.TouchedEnd() + Neighbourhood);
+    // The new bytes known beforehand (the first chunk of a long write).
+    if (!removal && change.after && e.offset == change.offset)
+        e.afterLength = static_cast<std::uint64_t>(
+            std::min<std::int64_t>(e.end - e.offset, static_cast<std::int64_t>(change.afterLength)));
+
+    ChangeJournal journal;
+    journal.state_ = new State;
+    State& s = *journal.state_;
+    s.entry = e;
+    s.fd = CreateEntryFile(places, info, s.path, dataFd, dataName);
     try {
-        WriteAll(fd_, entry.data(), entry.size(), 0);
-        SyncOrFail(fd_);
-        if (made && fs.SyncFolder(JournalFolder().c_str()) != 0) FailWithErrno();
+        Encoder encoder;
+        Describe(encoder, e);
+        Header h{e.kind, static_cast<std::uint32_t>(encoder.bytes.size()), e.beforeLength + e.afterLength};
+        s.bulkAt = HeaderSize + encoder.bytes.size();
+        Checksum64 sum = StartSum(h);
+        sum.Add(encoder.bytes.data(), encoder.bytes.size());
+        WriteExactly(s.fd.get(), encoder.bytes.data(), encoder.bytes.size(), HeaderSize);
+        // The before image, streamed; for a deletion the records that move
+        // also go to the scratch file.
+        if (removal && change.copyMovedTo >= 0 && fs.FTruncate(change.copyMovedTo, 0) != 0) FailWithErrno();
+        for (std::uint64_t at = 0; at < e.beforeLength;) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Piece, e.beforeLength - at));
+            const std::int64_t from = e.offset + static_cast<std::int64_t>(at);
+            ReadExactly(dataFd, buffer.data(), n, from);
+            sum.Add(buffer.data(), n);
+            WriteExactly(s.fd.get(), buffer.data(), n, static_cast<std::int64_t>(s.bulkAt + at));
+            if (removal && change.copyMovedTo >= 0) {
+                const std::int64_t skip = std::max<std::int64_t>(0, e.offset + Record - from);
+                if (skip < static_cast<std::int64_t>(n))
+                    WriteExactly(change.copyMovedTo, buffer.data() + skip, n - static_cast<std::size_t>(skip),
+                                 from + skip - (e.offset + Record));
+            }
+            at += n;
+        }
+        if (e.afterLength > 0) {
+            sum.Add(change.after, e.afterLength);
+            WriteExactly(s.fd.get(), change.after, e.afterLength, static_cast<std::int64_t>(s.bulkAt + e.beforeLength));
+        }
+        const std::string head = HeaderBytes(h, sum.Value());
+        WriteExactly(s.fd.get(), head.data(), head.size(), 0);
+        if (fs.Sync(s.fd.get()) != 0) FailWithErrno();
+        SyncFolderOf(s.path);  // J1
     } catch (...) {
-        // The change never began: take the entry back as far as possible.
-        try {
-            ClearJournal(fd_);
-        } catch (...) {}
-        fs.Close(fd_);
-        fd_ = -1;
+        // The change never began: the entry goes (its bytes are no use).
+        s.fd.Reset();
+        fs.Unlink(s.path.c_str());
         throw;
     }
+    return journal;
 }
 
-ArmedJournal::~ArmedJournal() {
-    if (fd_ >= 0) CurrentFileSystem().Close(fd_);
+ChangeJournal::ChangeJournal(ChangeJournal&& other) noexcept
+    : state_(std::exchange(other.state_, nullptr)), removed_(other.removed_) {}
+
+ChangeJournal::~ChangeJournal() { delete state_; }
+
+void ChangeJournal::Finish() {
+    if (!removed_) {
+        if (CurrentFileSystem().Unlink(state_->path.c_str()) != 0 && errno != ENOENT) FailWithErrno();
+        removed_ = true;
+    }
+    SyncFolderOf(state_->path);  // J2
 }
 
-void ArmedJournal::Clear() {
-    const char zeros[sizeof Magic] = {};
-    WriteAll(fd_, zeros, sizeof zeros, 0);
-    cleared_ = true;
-    SyncOrFail(fd_);
+void ChangeJournal::Undo(int dataFd) {
+    // The entry's own file, open since it was written, holds the before
+    // image even once its name is gone.
+    Restore(state_->entry, dataFd, state_->fd.get(), state_->bulkAt);
+    Finish();
 }
 
-void ArmedJournal::Remove() { CurrentFileSystem().Unlink(path_.c_str()); }
-
-std::int64_t SettleUnfinishedChange(int fd, const FileKey& key, std::int64_t size, int heldScratch) {
-    return Settle(fd, key, size, heldScratch);
+std::int64_t SettleUnfinishedChange(int fd, const std::string& dataName, const struct stat& info) {
+    const Places places = PlacesFor(dataName, info);
+    std::int64_t size = info.st_size;
+    size = SettleAt(places.beside, fd, info, size, places.dataPath);
+    size = SettleAt(places.fallback, fd, info, size, places.dataPath);
+    return size;
 }
 
-void SettleScratchGuard(int fd, const FileKey& key) {
-    std::string path;
-    Descriptor journal(OpenJournal(key, path));
-    if (journal.fd < 0) return;
-    const ReadEntry entry = Load(journal.fd);
-    if (entry.kind == Guard) SettleGuard(fd, key, entry.payload, path);
+bool MayHaveUnfinishedChange(const std::string& dataName, const struct stat& info) {
+    const Places places = PlacesFor(dataName, info);
+    return Exists(places.beside) || Exists(places.fallback);
 }
 
-void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length, Checksum64* sum) {
+void RetireOrphanedEntries() {
     FileSystem& fs = CurrentFileSystem();
-    constexpr std::int64_t Piece = 1 << 20;
+    const std::string folder = JournalFolder();
+    std::vector<std::string> names;
+    if (!fs.ListFolder(folder.c_str(), names)) return;  // no folder: nothing waits
+    for (const std::string& name : names) {
+        if (name.find(SetAsideMark) != std::string::npos) continue;
+        const std::string path = folder + "/" + name;
+        try {
+            Loaded loaded = Load(path, nullptr);
+            if (!loaded.fd.valid()) continue;
+            if (!loaded.whole) {
+                loaded.fd.Reset();
+                Remove(path);
+                continue;
+            }
+            if (Exists(loaded.entry.dataPath)) continue;  // its file's next open settles it
+            loaded.fd.Reset();
+            SetAside(path, loaded.entry.dataPath,
+                     "el archivo ya no existe; el cambio interrumpido que tenía pendiente");
+        } catch (const std::exception&) {
+            // An entry that cannot be read now is looked at again next time.
+        }
+    }
+}
+
+void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length) {
+    FileSystem& fs = CurrentFileSystem();
     // The disk starts writing each few megabytes while the next are copied,
     // so the sync that follows waits for little more than the last of them.
     constexpr std::int64_t WritebackStep = 8 << 20;
-    std::vector<char> buffer(static_cast<std::size_t>(std::min(Piece, std::max<std::int64_t>(length, 1))));
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::min<std::int64_t>(Piece, std::max<std::int64_t>(length, 1))));
     std::int64_t writtenBack = 0;
     for (std::int64_t done = 0; done < length;) {
         const auto size = static_cast<std::size_t>(std::min<std::int64_t>(buffer.size(), length - done));
-        ReadAll(in, buffer.data(), size, inOffset + done);
-        if (sum) sum->Add(buffer.data(), size);
-        WriteAll(out, buffer.data(), size, outOffset + done);
+        ReadExactly(in, buffer.data(), size, inOffset + done);
+        WriteExactly(out, buffer.data(), size, outOffset + done);
         done += static_cast<std::int64_t>(size);
         if (done - writtenBack >= WritebackStep || done == length) {
             fs.StartWriteback(out, static_cast<off_t>(outOffset + writtenBack), static_cast<off_t>(done - writtenBack));

@@ -1,107 +1,147 @@
 #pragma once
+#include <sys/stat.h>
 #include <cstdint>
+#include <functional>
 #include <string>
 
-// The journal that makes every change of a data file all or nothing, even
-// when the power is cut in the middle of it.
+// The journal that makes every change of a data file all or nothing, for
+// whoever opens the file next: another account, another machine that mounts
+// the same folder, the same USB stick under another device number, a later
+// start of the program.
 //
-// Before a command touches the data file it writes, and syncs, a journal
-// entry that tells the next open of that file how to settle the change if it
-// never finished: an undo entry (the old size and the old bytes) for a write
-// of records, a redo entry for a deletion (the moved records are in the
-// scratch file, synced first). Once the change is synced the entry is
-// cleared, and that clearing is synced too, before the command returns: an
-// entry never outlives its command to be applied over later changes.
+// Where an entry lives. Beside the data file, in its folder, under a hidden
+// name made from the file's name (".nomina.orv.diario"; a symbolic link is
+// followed to the file it names), with the data file's mode, group and (as
+// far as the process may set it) owner: exactly those who may change the
+// data file may finish or undo its change. Only where that folder cannot
+// take a new file (a read-only folder) does the entry go to the account's
+// own state folder ($XDG_STATE_HOME/empleados or ~/.local/state/empleados),
+// named after the file's device and inode; such an entry is found only by
+// that account on that system (README: "Where your data lives").
 //
-// A journal belongs to a file, not to a name: it is named after the file's
-// device and inode, so that the file reached through a symbolic link or
-// another hard link finds it, and it lives in the user's state folder
-// ($XDG_STATE_HOME/empleados, or ~/.local/state/empleados), so a data file in
-// a folder the user may not write to can be changed too, and nothing is ever
-// left beside the data file. An entry carries a checksum and the file's key
-// and size: a torn or foreign entry is never applied.
+// What an entry holds. One kind of entry for every change: the file's size
+// before and after, the byte range the change touches, the bytes that range
+// held before (the before image, which is what recovery puts back), and the
+// evidence recovery checks first:
+//   - anchors: checksums of bytes next to the change that it never touches
+//     (the first 4 KiB of the file and the 4 KiB around the range);
+//   - the after image: for a deletion it is the before image moved up one
+//     record; for a write, the new bytes themselves (those of the first
+//     1,024 records written, for a longer import, whose later rows are
+//     checked by size and anchors only).
+// Every 512-byte sector the change touches must hold its before bytes, its
+// after bytes, or after bytes up to a point and before bytes from there on
+// (a write cut off part-way by a crash, or torn by a power cut).
+// A checksum over the whole entry tells a whole entry from a torn one.
 //
-// While a deletion runs, the scratch file carries a guard under its own key:
-// whoever opens or erases that scratch file first settles the deletion it
-// belongs to, so the program's start (which cuts the scratch file) cannot
-// destroy the records that an interrupted deletion still needs.
+// Invariants (cited in the code as J1..J8):
+//   J1  The data file is not written by a change until its entry is on
+//       stable storage: the entry synced and, when it was created, its folder.
+//   J2  A change is reported done only after its entry is removed and that
+//       removal synced; an entry found later belongs to a change that was
+//       never reported done, so putting the before image back is always a
+//       state the user may be shown (the change did not happen).
+//   J3  Entries are written, applied and removed only by whoever holds the
+//       data file's holder lock and, exclusively, its change lock.
+//   J4  An entry is applied only when the file's bytes prove that this very
+//       change can have left them (the decision table below); device and
+//       inode numbers help to find an entry, never decide it.
+//   J5  Applying an entry is idempotent: the before image put back over a
+//       file that already holds it changes nothing, so a recovery cut short
+//       is simply done again by the next open (its entry is still there).
+//   J6  A torn entry (its checksum does not match) can only come from a cut
+//       before J1's sync: the data file was never touched, and the entry is
+//       removed without being applied.
+//   J7  Readers read under the change lock, shared; changes are made under it,
+//       exclusive: a reader sees the file between changes, never inside one.
+//   J8  No pay data outlives its change: an entry is removed (never just
+//       marked), and one that cannot be applied is set aside once, renamed
+//       so that it is never found again, and the user is told.
+//
+// Decision table, when a data file is opened for changing (or a reader finds
+// an entry and gets the locks to settle it):
+//
+//   entry found                 | what the file's bytes show            | action
+//   ----------------------------+---------------------------------------+-------------------------------
+//   none                        | -                                     | nothing
+//   torn (checksum fails)       | - (J6: never touched)                 | remove it
+//   whole                       | size within [before, after] sizes,    | put the before image back,
+//                               | anchors equal, every touched sector   | size := before size, sync,
+//                               | holds before, after or torn bytes     | remove the entry (J2, J5)
+//   whole                       | anything else (another file under the | set aside, tell the user, the
+//                               | name, a backup put back, later changes| file is not touched
+//                               | by someone who could not see it)      |
+//   whole, in the state folder, | -                                     | set aside, tell the user
+//   whose data file is gone     |                                       | (at the program's start)
 
-struct FileKey {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileKey&) const = default;
-};
+// Told, in Spanish, about an entry set aside; the front ends show it (the
+// window as a plain notice, the command line on standard error). Without a
+// sink the notice is dropped.
+using JournalNoticeSink = std::function<void(const std::string& text)>;
+// Installs `sink`; returns the one it replaces.
+JournalNoticeSink SetJournalNoticeSink(JournalNoticeSink sink);
 
-// The folder of the journals.
+// The account's state folder, where entries go only when a data file's own
+// folder cannot take one.
 std::string JournalFolder();
 
-// Undo entry: the file `file` had `oldSize` bytes, and the change writes
-// from `offset` over `oldBytes` (what was there before); the file then has
-// `newEnd` bytes.
-struct UndoChange {
-    FileKey file;
+// The change a writer is about to make to the data file open as `dataFd`.
+struct PendingChange {
+    enum class Kind { Write, Removal };
+    Kind kind = Kind::Write;
     std::int64_t oldSize = 0;
+    // Write: bytes [offset, end) are written, the file grows to max(oldSize, end).
+    // Removal: the record at offset goes, the records after it move up one
+    // place, and the file ends at oldSize - 318.
     std::int64_t offset = 0;
-    std::int64_t newEnd = 0;
-    std::string oldBytes;
+    std::int64_t end = 0;
+    // Write: the first `afterLength` of the bytes to be written.
+    const char* after = nullptr;
+    std::size_t afterLength = 0;
+    // Removal: where the records that move are also copied (the window's
+    // scratch file, cut to them), or -1.
+    int copyMovedTo = -1;
 };
 
-// Redo entry: record bytes [offset + 318, oldSize) of the file move up to
-// `offset`, and the file ends at offset + moved. The scratch file holds
-// exactly those `moved` bytes, with the checksum given.
-struct RemovalChange {
-    FileKey file;
-    std::string path;
-    std::int64_t oldSize = 0;
-    std::int64_t offset = 0;
-    std::int64_t moved = 0;
-    FileKey scratch;
-    std::string scratchPath;
-    std::uint64_t scratchChecksum = 0;
-};
-
-// A journal entry written and synced; Clear() clears it and syncs that.
-// Dropped without Clear(), the entry stays for the next open to settle.
-class ArmedJournal {
+// A change's entry, written and synced by Arm() (J1). Finish() removes it
+// once the change is synced (J2); Undo() puts the before image back and then
+// removes it. Dropped without either, the entry stays for the next open.
+class ChangeJournal {
 public:
-    ArmedJournal(const FileKey& key, const UndoChange& change);
-    ArmedJournal(const FileKey& key, const RemovalChange& change);
-    // The guard of a scratch file: `data` must be settled before it is cut.
-    ArmedJournal(const FileKey& scratch, const FileKey& data);
-    ~ArmedJournal();
-    ArmedJournal(const ArmedJournal&) = delete;
-    ArmedJournal& operator=(const ArmedJournal&) = delete;
+    // `dataName` is the name the data file was opened by; `dataFd` is open
+    // for writing, with both locks held (J3).
+    static ChangeJournal Arm(int dataFd, const std::string& dataName, const PendingChange& change);
+    ChangeJournal(ChangeJournal&&) noexcept;
+    ChangeJournal& operator=(ChangeJournal&&) = delete;
+    ChangeJournal(const ChangeJournal&) = delete;
+    ~ChangeJournal();
 
-    void Clear();  // throws EInOutError
-    // The clearing was written (if not yet synced): the next open of the
-    // file on this running system finds no entry.
-    bool Cleared() const { return cleared_; }
-    // Removes the journal's file without a sync: for a guard, which is
-    // harmless once the entry it points to is cleared.
-    void Remove();
+    void Finish();          // throws EInOutError
+    void Undo(int dataFd);  // throws EInOutError; the entry then stays
+    // The entry is gone from the folder (if perhaps not yet synced): the
+    // change stands for the next open.
+    bool Removed() const { return removed_; }
 
 private:
-    void Write(const FileKey& key, const std::string& entry);
-    int fd_ = -1;
-    bool cleared_ = false;
-    std::string path_;
+    ChangeJournal() = default;
+    struct State;
+    State* state_ = nullptr;
+    bool removed_ = false;
 };
 
-// Settles what an interrupted change left for the file open as `fd` (which
-// the caller holds locked; `size` is its size). A data file's unfinished
-// write is undone and an unfinished deletion finished; a scratch file's
-// guard settles the deletion of its data file first. Returns the file's
-// size afterwards. Throws EInOutError when the change cannot be settled:
-// the file must then not be used. `heldScratch` is the scratch file of a
-// deletion when the caller holds it open (and locked) itself.
-std::int64_t SettleUnfinishedChange(int fd, const FileKey& key, std::int64_t size, int heldScratch = -1);
-// As above, for a scratch file about to be erased (open read-only): only
-// its guard is settled.
-void SettleScratchGuard(int fd, const FileKey& key);
+// Settles what an interrupted change left for the data file open as `fd`
+// under `dataName` (both locks held, J3), by the decision table above.
+// Returns the file's size afterwards.
+std::int64_t SettleUnfinishedChange(int fd, const std::string& dataName, const struct stat& info);
+// Whether an entry may be waiting for the file (a cheap look, for readers).
+bool MayHaveUnfinishedChange(const std::string& dataName, const struct stat& info);
+// Sets aside, with a notice, the state folder's entries whose data file is
+// gone, so that they block nothing and are never applied to a file that
+// later takes the same device and inode.
+void RetireOrphanedEntries();
 
-// Copies `length` bytes from `in` at `inOffset` to `out` at `outOffset`,
-// adding them to `sum` when given, and asks for early write-back of what it
-// wrote. Throws the code of a failed call; a short read is 100, a short
-// write 101.
-class Checksum64;
-void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length, Checksum64* sum);
+// Copies `length` bytes from `in` at `inOffset` to `out` at `outOffset`
+// (forward: `out` may be `in`, with outOffset <= inOffset), and asks for
+// early write-back of what it wrote. Throws the code of a failed call; a
+// short read is 100, a short write 101.
+void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length);

@@ -41,9 +41,15 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
     // The creation event runs once the window is built, before it is shown;
     // a failure in it is shown and the start goes on.
     Application.Guard([this] { FormCreate(); });
+    // An interrupted change found that cannot be applied is set aside, and
+    // the user is told in a plain notice; those whose data file is gone are
+    // set aside now, so that they never wait for a file that takes its place.
+    previousNoticeSink_ = SetJournalNoticeSink(
+        [this](const std::string& text) { Application.ShowMessage(QString::fromStdString(text)); });
+    Application.Guard([] { RetireOrphanedEntries(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { SetJournalNoticeSink(std::move(previousNoticeSink_)); }
 
 void TForm1::SetCaption(QLabel* label, const QString& caption) {
     label->setText(caption);

@@ -7,6 +7,7 @@
 #include <optional>
 #include "data/PanelTexts.h"
 #include "data/ProgramState.h"
+#include "data/RecordJournal.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 
@@ -178,6 +179,7 @@ private:
     // This run created the scratch file and has not erased it yet: only then
     // may the exit erase it (it never touches another instance's file).
     bool scratchToErase_ = false;
+    JournalNoticeSink previousNoticeSink_;
     // A confirmed exit failed at a file step: the next confirmed exit runs
     // the steps still to do, shows any failure, and ends the program.
     bool exitFailed_ = false;

@@ -128,19 +128,27 @@ TEST_F(ExportarTest, FileFailuresGiveTheProgramsOwnMessages) {
     }
 }
 
-TEST_F(ExportarTest, AFileTheWindowHoldsOpenIsRefusedWithItsMessageForCode32) {
-    const std::string data = WriteData("datos.orv", {Employee(0)});
+// While the window holds a file, other programs may read it but not change
+// it: exportar reads it; importar, a writer, is refused as a second window is.
+TEST_F(ExportarTest, AFileTheWindowHoldsOpenIsReadButNotChanged) {
+    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string before = ReadBytes(data);
+    ASSERT_EQ(Command({"exportar", data, Path("libre.csv")}).status, 0);
     TRecordFile window;
     window.Bind(data);
     window.Reopen();
 
     const Run run = Command({"exportar", data, Path("salida.csv")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(Path("salida.csv")), ReadBytes(Path("libre.csv")));
 
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "empleados: " + data + ": I/O error 32.\n");
-    EXPECT_FALSE(Exists(Path("salida.csv")));
+    WriteBytes(Path("nuevos.csv"), ReadBytes(Path("libre.csv")));
+    const Run writer = Command({"importar", data, Path("nuevos.csv")});
+    EXPECT_EQ(writer.status, 1);
+    EXPECT_NE(writer.err.find(data + ": I/O error 32."), std::string::npos) << writer.err;
+    EXPECT_EQ(ReadBytes(data), before);
     window.Close();
-    EXPECT_EQ(Command({"exportar", data, Path("salida.csv")}).status, 0);
 }
 
 TEST_F(ExportarTest, NeverWritesOverADataFile) {

@@ -172,6 +172,7 @@ protected:
         const auto names = Names(ReadDataFile(dataPath));
         ASSERT_FALSE(names.empty()) << what;
         EXPECT_EQ(form->Edit1->text().toStdString(), names.back()) << what;
+        EXPECT_FALSE(QFile::exists(HomePath() + "/.empleados.orv.diario")) << what << ": the journal outlived the open";
     }
 
     static QByteArray DataFileIn(const Files& files) {
@@ -270,9 +271,10 @@ protected:
             };
             const QByteArray was = get(before), intended = get(after), is = get(now);
             if (is == was || is == intended) continue;
-            // With every call failing the half-built replacement of a deletion
-            // cannot be removed either; the next deletion starts it anew.
-            if (persistent && name.endsWith(QLatin1String(".borrando"))) continue;
+            // With every call failing, a change's journal cannot be removed
+            // either: it stays for the next open, which settles it (checked
+            // in CheckStillWorks).
+            if (persistent && name == QLatin1String(".empleados.orv.diario")) continue;
             const bool partialScratch = command.scratchMayBePartial && name == QLatin1String("Auxiliar.dat") &&
                                         is.size() % RecordSize == 0 && intended.startsWith(is);
             EXPECT_TRUE(partialScratch) << what << ": " << name.toStdString() << " holds " << is.size()
@@ -422,7 +424,6 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
             Commit();
             EXPECT_TRUE(ErrorBoxes().empty()) << what << ": asked again";
             EXPECT_EQ(Names(ReadDataFile(dataPath)).size(), 4u) << what << ": asked again";
-            EXPECT_FALSE(QFile::exists(dataPath + ".borrando")) << what << ": asked again";
         };
         commands.push_back(deletion);
     }
