@@ -7,13 +7,15 @@
 // synced first, and a deletion cut short by a crash or a power cut is
 // finished from it by the next open of either file.
 #include "commands/Commands.h"
+#include <limits>
+#include "data/Errors.h"
 #include "data/ProgramState.h"
 
-void RemoveRecord(ProgramState& state, std::int32_t position) {
+void RemoveRecord(ProgramState& state, std::int64_t position) {
     TRecordFile& archivo = state.Archivo;
     TRecordFile& auxiliar = state.Auxiliar;
 
-    const std::int32_t count = archivo.RecordCount();
+    const std::int64_t count = archivo.RecordCount();
     if (count == position + 1) {
         // The last record: cutting the file is a single step already.
         archivo.Seek(position);
@@ -21,9 +23,13 @@ void RemoveRecord(ProgramState& state, std::int32_t position) {
         return;
     }
 
+    // The move through the scratch file takes a 32-bit record number: a
+    // record past it is refused before anything is touched.
+    if (position > std::numeric_limits<std::int32_t>::max()) throw EInOutError(InOutCode::NegativeSeek);
+
     // The scratch file then holds exactly the records that move.
     auxiliar.CreateAnew();
     auxiliar.Reopen();
     archivo.Reopen();
-    archivo.RemoveRecordThrough(position, auxiliar, state.Empleado);
+    archivo.RemoveRecordThrough(static_cast<std::int32_t>(position), auxiliar, state.Empleado);
 }
