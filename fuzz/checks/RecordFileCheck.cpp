@@ -124,7 +124,7 @@ public:
     }
 
     void RecordCount() {
-        std::int32_t count = -1;
+        std::int64_t count = -1;
         Expect("record count", Run([&] { count = file_->RecordCount(); }), model_.open ? 0 : 103);
         if (model_.open && count != model_.Size() / static_cast<std::int64_t>(RecordSize))
             Fail("record count " + std::to_string(count) + " of " + std::to_string(model_.Size()) + " bytes");
@@ -138,7 +138,8 @@ public:
     }
 
     void Seek(std::int32_t record) {
-        const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) * 318u);
+        // In 64 bits: no record number wraps round to another position.
+        const std::int64_t offset = static_cast<std::int64_t>(record) * 318;
         const int expected = !model_.open ? 103 : offset < 0 ? 131 : 0;
         Expect("seek " + std::to_string(record), Run([&] { file_->Seek(record); }), expected);
         if (expected == 0) model_.position = offset;

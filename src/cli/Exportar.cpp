@@ -2,47 +2,49 @@
 // file order, read and written a buffer at a time (memory stays flat however
 // large the file).
 #include <cerrno>
+#include <memory>
 #include <ostream>
 #include "cli/Commands.h"
 #include "cli/EmployeeCsv.h"
+#include "cli/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 
 int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err) {
+    // Messages never go into the data file (`2>> DATOS.orv`): nothing is done.
+    if (IsDataFile(2, dataFile)) return ExitFailed;
+    // Standard output that is the data file itself (`>> DATOS.orv`) would
+    // get the spreadsheet appended to the records.
+    if (!csvFile && IsDataFile(1, dataFile))
+        return ReportFailure(err, "(salida estándar)",
+                             Exception("es el mismo archivo de empleados que se lee; no se escribe encima"));
+    const FailedFileWitness witness;
     ProgramState state;
     try {
         state.Archivo.Bind(dataFile);
         state.Archivo.ReopenForReading();
     } catch (const std::exception& e) {
-        return ReportFailure(err, dataFile, e);
+        return ReportFailure(err, witness.FileOf(e, dataFile), e);
     }
 
-    FileSystem& fs = CurrentFileSystem();
-    int fd = 1;  // standard output
+    // A spreadsheet that fails part-way never takes the place of an earlier one.
+    std::unique_ptr<OutputFile> output;
     if (csvFile) {
         try {
-            fd = OpenOutputFile(*csvFile, dataFile);
+            output = std::make_unique<OutputFile>(*csvFile, dataFile);
         } catch (const std::exception& e) {
             return ReportFailure(err, *csvFile, e);
         }
     }
     const std::string outputName = csvFile ? *csvFile : std::string("(salida estándar)");
-    // A half-written spreadsheet must not pass for the whole file.
-    auto giveUp = [&](const std::string& file, const std::exception& e) {
-        if (csvFile) {
-            fs.Close(fd);
-            fs.Unlink(csvFile->c_str());
-        }
-        return ReportFailure(err, file, e);
-    };
 
     std::string failing = outputName;
     try {
-        CsvWriter csv(fd);
+        CsvWriter csv(output ? output->fd() : 1);
         EmployeeRowWriter rows(csv);
         rows.Header();
-        for (std::int32_t i = 0;; ++i) {
+        for (std::int64_t i = 0;; ++i) {
             failing = dataFile;
             if (state.Archivo.AtEnd()) break;
             state.Archivo.Seek(i);
@@ -54,18 +56,14 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
         }
         failing = outputName;
         csv.Flush();
-    } catch (const std::exception& e) {
-        return giveUp(failing, e);
-    }
-    if (csvFile && fs.Close(fd) != 0) {
-        const int error = errno;
-        fs.Unlink(csvFile->c_str());
-        return ReportFailure(err, *csvFile, EInOutError(InOutCodeFor(error)));
-    }
-    try {
+        // A command that fails replaces nothing: the data file's close is
+        // the last step before the spreadsheet takes its name.
+        failing = dataFile;
         state.Archivo.Close();
+        failing = outputName;
+        if (output) output->Commit();
     } catch (const std::exception& e) {
-        return ReportFailure(err, dataFile, e);
+        return ReportFailure(err, failing == dataFile ? witness.FileOf(e, dataFile) : failing, e);
     }
     return ExitOk;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 #include "cli/Commands.h"
 #include "cli/EmployeeCsv.h"
+#include "cli/FailedFile.h"
 #include "cli/ImportAppend.h"
+#include "cli/OutputFile.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 
@@ -77,6 +79,9 @@ long CheckInput(const std::string& csvFile, std::size_t& columns, long& rows, st
 }  // namespace
 
 int Importar(const std::string& dataFile, const std::string& csvFile, std::ostream& err) {
+    // Messages never go into the data file (`2>> DATOS.orv`): nothing is done.
+    if (IsDataFile(2, dataFile)) return ExitFailed;
+    const FailedFileWitness witness;
     // The data file is locked first, as the window does, and stays so until
     // the end: nobody changes it between the check and the append.
     TRecordFile data;
@@ -84,7 +89,7 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
         data.Bind(dataFile);
         data.Reopen();
     } catch (const std::exception& e) {
-        return ReportFailure(err, dataFile, e);
+        return ReportFailure(err, witness.FileOf(e, dataFile), e);
     }
 
     std::size_t columns = FieldColumns;
@@ -138,7 +143,7 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
     } catch (const InputFailure& e) {
         return ReportFailure(err, csvFile, e);
     } catch (const std::exception& e) {
-        return ReportFailure(err, dataFile, e);
+        return ReportFailure(err, witness.FileOf(e, dataFile), e);
     }
     // The rows are on the disk: a failing close cannot take them back, and
     // calling the import failed would only invite adding them twice.

@@ -5,13 +5,19 @@
 #include <QFontInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
 #include "cli/Commands.h"
+#include "cli/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "data/Errors.h"
+#include "data/FileSystem.h"
 #include "data/ProgramState.h"
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
@@ -29,6 +35,22 @@ void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message
     }
 }
 
+// A PDF ends with its trailer's "%%EOF" (and perhaps a line break): one
+// without it was cut off, as when the disk filled up under Qt's writer,
+// which does not tell.
+void RequireWholePdf(int fd) {
+    FileSystem& fs = CurrentFileSystem();
+    struct stat info {};
+    if (fs.FStat(fd, &info) != 0) throw EInOutError(InOutCodeFor(errno));
+    char tail[64] = {};
+    const off_t length = std::min<off_t>(info.st_size, static_cast<off_t>(sizeof tail));
+    const ssize_t got = fs.PRead(fd, tail, static_cast<std::size_t>(length), info.st_size - length);
+    if (got < 0) throw EInOutError(InOutCodeFor(errno));
+    std::string_view end(tail, static_cast<std::size_t>(got));
+    while (!end.empty() && (end.back() == '\n' || end.back() == '\r')) end.remove_suffix(1);
+    if (got != length || !end.ends_with("%%EOF")) throw EInOutError(InOutCode::DiskFull);
+}
+
 // Printing needs Qt's fonts and painter, not a screen: the offscreen platform
 // gives them without any X server.
 std::unique_ptr<QApplication> StartQtWithoutDisplay() {
@@ -44,6 +66,9 @@ std::unique_ptr<QApplication> StartQtWithoutDisplay() {
 }  // namespace
 
 int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostream& err) {
+    // Messages never go into the data file (`2>> DATOS.orv`): nothing is done.
+    if (IsDataFile(2, dataFile)) return ExitFailed;
+    const FailedFileWitness witness;
     const auto qt = StartQtWithoutDisplay();
     InstallFontSubstitutes();
 
@@ -56,7 +81,7 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
             return ExitFailed;
         }
     } catch (const std::exception& e) {
-        return ReportFailure(err, dataFile, e);
+        return ReportFailure(err, witness.FileOf(e, dataFile), e);
     }
 
     TPrinter printer;
@@ -73,16 +98,19 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     printer.SetFont(font);
 
     QPrinter& qprinter = printer.QtPrinter();
+    // Qt's PDF writer writes a file of our choosing, which takes the place of
+    // an earlier PDF only once it is whole. A file that cannot be written is
+    // told with the program's own message first; a data file never is one.
+    std::unique_ptr<OutputFile> pdf;
     if (!options.pdf.empty()) {
-        // A file that cannot be written is told with the program's own
-        // message, before Qt's PDF writer cuts it; a data file never is one.
         try {
-            OpenOutputFile(options.pdf, dataFile, true);
+            pdf = std::make_unique<OutputFile>(options.pdf, dataFile);
+            pdf->LeaveToWriter();
         } catch (const std::exception& e) {
             return ReportFailure(err, options.pdf, e);
         }
         qprinter.setOutputFormat(QPrinter::PdfFormat);
-        qprinter.setOutputFileName(QString::fromLocal8Bit(options.pdf.c_str()));
+        qprinter.setOutputFileName(QString::fromLocal8Bit(pdf->WritingName().c_str()));
     } else {
         const QString name = QString::fromLocal8Bit(options.printer.c_str());
         if (!QPrinterInfo::availablePrinterNames().contains(name)) {
@@ -93,13 +121,36 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
         qprinter.setPrinterName(name);
     }
 
+    // A failure of the document is the data file's (or the pay's overflow);
+    // any other is the output's.
+    bool documentFailed = false;
     try {
-        PrintDocument(printer, [&](const LineWriter& writeLine) { WriteListing(state, writeLine); });
-        state.Archivo.Close();
-    } catch (const Exception& e) {
-        return ReportFailure(err, dataFile, e);  // the data file, or the pay's overflow
+        PrintDocument(printer, [&](const LineWriter& writeLine) {
+            try {
+                WriteListing(state, writeLine);
+            } catch (...) {
+                documentFailed = true;
+                throw;
+            }
+        });
     } catch (const std::exception& e) {
-        return ReportFailure(err, options.pdf.empty() ? options.printer : options.pdf, e);
+        return ReportFailure(err,
+                             documentFailed ? witness.FileOf(e, dataFile)
+                             : pdf          ? options.pdf
+                                            : options.printer,
+                             e);
+    }
+    // A command that fails replaces nothing: the data file's close comes
+    // before the PDF takes its name.
+    try {
+        state.Archivo.Close();
+    } catch (const std::exception& e) {
+        return ReportFailure(err, witness.FileOf(e, dataFile), e);
+    }
+    try {
+        if (pdf) pdf->Commit(RequireWholePdf);
+    } catch (const std::exception& e) {
+        return ReportFailure(err, options.pdf, e);
     }
     return ExitOk;
 }

@@ -9,7 +9,7 @@ namespace {
 
 // Cuts the data file back to `count` records; false when it cannot. Either
 // way the add's own error is the one reported.
-bool TakeBackLastRecord(TRecordFile& archivo, std::int32_t count) {
+bool TakeBackLastRecord(TRecordFile& archivo, std::int64_t count) {
     try {
         archivo.Reopen();
         archivo.Seek(count);
@@ -38,7 +38,7 @@ void AddEmployee(TForm1& form) {
     }
     if (!NumberFieldsAreValid(form)) return;
     ReadPanel(WithTrimmedNumbers(texts), state);
-    const std::int32_t count = state.Archivo.RecordCount();
+    const std::int64_t count = state.Archivo.RecordCount();
     // All or nothing, and on the disk before the panel is emptied.
     try {
         AppendRecordsDurably(state.Archivo, {state.Empleado});

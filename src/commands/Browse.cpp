@@ -2,9 +2,16 @@
 // at a time. Posicion is the browse position and Limite the edge state:
 // "si" after ">" ran past the last record, "maso" after "<" would have gone
 // below the first, "no" otherwise (empty before any browsing, read as "maso").
+#include <algorithm>
+#include <limits>
+#include "data/Errors.h"
 #include "ui/Unit1.h"
 
 namespace {
+
+// The window numbers records in 32 bits, as the old one did (Posicion, the
+// number shown); the file itself is read in 64.
+constexpr std::int64_t WindowRecords = std::numeric_limits<std::int32_t>::max();
 
 // Reads the record at the data file's position into Empleado and shows it.
 void ShowCurrentRecord(TForm1& form) {
@@ -34,12 +41,13 @@ void TForm1::Button3Click() {
 void TForm1::Button2Click() {
     TRecordFile& archivo = State.Archivo;
     archivo.Reopen();
-    const std::int32_t count = archivo.RecordCount();
+    const std::int64_t count = archivo.RecordCount();
     std::int32_t& posicion = State.Posicion;
     // A position past the end, or the one ">" ran to, is brought back to just
     // after the record before it, so the step below lands where the user
     // expects.
-    if (posicion > count || (State.Limite == "si" && posicion == count)) posicion = count + 1;
+    if (posicion > count || (State.Limite == "si" && posicion == count))
+        posicion = static_cast<std::int32_t>(std::min<std::int64_t>(count + 1, WindowRecords));
     if (State.Limite == "si")
         posicion -= 3;
     else if (State.Limite == "no" && posicion >= 1)
@@ -67,10 +75,13 @@ void TForm1::Button5Click() {
 
 // ">>", on the data file as the last reopen left it.
 void TForm1::Button6Click() {
-    const std::int32_t count = State.Archivo.RecordCount();
-    ShowRecordNumber(count);
-    State.Archivo.Seek(count - 1);
-    State.Posicion = count - 1;
+    const std::int64_t count = State.Archivo.RecordCount();
+    const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(count, WindowRecords));
+    ShowRecordNumber(last);
+    // Past the window's numbers: the last record cannot be shown as one.
+    if (count > last) throw EInOutError(InOutCode::NegativeSeek);
+    State.Archivo.Seek(last - 1);
+    State.Posicion = last - 1;
     State.Limite = "no";
     ShowCurrentRecord(*this);
 }

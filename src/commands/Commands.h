@@ -11,8 +11,12 @@ void FindEmployee(TForm1& form);
 void DeleteEmployee(TForm1& form);
 void ModifyEmployee(TForm1& form);
 
+// Back to the first step of Buscar or Modificar, as "Nueva Búsqueda" and
+// "Nueva Modificación" go back, without touching the data file.
+void BackToNameStep(TForm1& form);
+
 // Removes record `position` from the data file, moving the later records up
 // through the scratch file. The data file keeps its identity and the change
 // is durable; a failure, a crash or a power cut leaves it either as it was
 // or with the record removed, once it is next opened.
-void RemoveRecord(ProgramState& state, std::int32_t position);
+void RemoveRecord(ProgramState& state, std::int64_t position);

@@ -7,10 +7,10 @@
 void DeleteEmployee(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
-    std::int32_t position = 0;
+    std::int64_t position = 0;
     if (!form.FindByNameOrSayNotFound(form.Edit1->text(),
                                       QStringLiteral("El Empleado deseado no se encuentra en el Archivo"),
-                                      [&](std::int32_t index) { position = index; }))
+                                      [&](std::int64_t index) { position = index; }))
         return;
     const int answer = form.Application.MessageBox(QStringLiteral("¿ Está Usted Seguro de querer borrar el registro ?"),
                                                    QStringLiteral("CONFIRMACIÓN"), MB_YESNO | MB_ICONWARNING);

@@ -9,7 +9,7 @@ void FindEmployee(TForm1& form) {
     // Each match is shown at once; a later one is shown over it.
     const bool found =
         form.FindByNameOrSayNotFound(form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"),
-                                     [&](std::int32_t) { form.ShowEmpleadoOnPanel(true); });
+                                     [&](std::int64_t) { form.ShowEmpleadoOnPanel(true); });
     if (found) {
         form.BackToNameButton()->setEnabled(true);
         form.CommitButton()->setEnabled(false);

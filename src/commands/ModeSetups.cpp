@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <limits>
 #include <optional>
+#include "commands/Commands.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -127,8 +130,10 @@ void TForm1::SpeedButton3Click() {
 
 void TForm1::SpeedButton4Click() {
     State.Archivo.Reopen();
-    const std::int32_t count = State.Archivo.RecordCount();
-    ShowRecordTotal(count);
+    // The window counts in 32 bits, as the old one did: a file of more
+    // records shows the largest count.
+    ShowRecordTotal(static_cast<std::int32_t>(
+        std::min<std::int64_t>(State.Archivo.RecordCount(), std::numeric_limits<std::int32_t>::max())));
     // Listado leaves the read-only state of the edits, and the record number
     // beside the heading, as they were.
     Arrange(*this, {.edit1 = Show::Shown,
@@ -185,20 +190,23 @@ void TForm1::SpeedButton8Click() {
 
 void TForm1::Button4Click() {
     State.Archivo.Reopen();
-    // Back to the first step of Buscar or Modificar; the record number, "<<",
-    // ">>" and the print buttons stay as they are.
-    Arrange(*this, {.edit1 = Show::Shown,
-                    .edit1ReadOnly = false,
-                    .edits2to12 = Show::Hidden,
-                    .edits2to12ReadOnly = false,
-                    .label1 = Show::Shown,
-                    .labels2to12 = Show::Hidden,
-                    .label13 = Show::Hidden,
-                    .label14 = Show::Hidden,
-                    .label15 = Show::Hidden,
-                    .button1 = Show::Shown,
-                    .button1Caption = "Buscar Empleado",
-                    .button1Enabled = true,
-                    .button4Enabled = false,
-                    .button2and3 = Show::Hidden});
+    BackToNameStep(*this);
+}
+
+void BackToNameStep(TForm1& form) {
+    // The record number, "<<", ">>" and the print buttons stay as they are.
+    Arrange(form, {.edit1 = Show::Shown,
+                   .edit1ReadOnly = false,
+                   .edits2to12 = Show::Hidden,
+                   .edits2to12ReadOnly = false,
+                   .label1 = Show::Shown,
+                   .labels2to12 = Show::Hidden,
+                   .label13 = Show::Hidden,
+                   .label14 = Show::Hidden,
+                   .label15 = Show::Hidden,
+                   .button1 = Show::Shown,
+                   .button1Caption = "Buscar Empleado",
+                   .button1Enabled = true,
+                   .button4Enabled = false,
+                   .button2and3 = Show::Hidden});
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstring>
+#include <optional>
 #include "commands/Commands.h"
 #include "commands/NumberFieldCheck.h"
 #include "ui/Unit1.h"
@@ -37,8 +38,8 @@ void FindStep(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
     const bool found = form.FindByNameOrSayNotFound(
-        form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"), [&](std::int32_t index) {
-            state.PosModificar = index;
+        form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"), [&](std::int64_t index) {
+            state.PosModificar.Remember(index, state.Archivo);
             form.ShowEmpleadoOnPanel();
             RememberShownNumbers(form);
         });
@@ -50,6 +51,16 @@ void FindStep(TForm1& form) {
 
 void SaveStep(TForm1& form) {
     ProgramState& state = form.State;
+    // The record found belongs to the file it was found in. Once "&Abrir" or
+    // "&Nuevo" has chosen another, nothing found is left to write over: the
+    // mode is back at its first step, as after a search that found nothing,
+    // and no file is touched.
+    const std::optional<std::int64_t> position = state.PosModificar.In(state.Archivo);
+    if (!position) {
+        BackToNameStep(form);
+        form.Application.ShowMessage(QStringLiteral("El Registro no ha sido encontrado"));
+        return;
+    }
     state.Archivo.Reopen();
     const auto edits = form.PanelEdits();
     // A number row the user left as it was shown is untouched.
@@ -71,7 +82,7 @@ void SaveStep(TForm1& form) {
 
     // The old record or the new one, whatever happens, and on the disk
     // before the command returns.
-    state.Archivo.Seek(state.PosModificar);
+    state.Archivo.Seek(*position);
     state.Archivo.WriteDurably({state.Empleado});
     // What is on the panel now is what the record holds.
     RememberShownNumbers(form);

@@ -1,9 +1,9 @@
 #include "data/NameScan.h"
 
 bool ScanByName(TRecordFile& file, TEmpleado& buffer, const std::string& name,
-                const std::function<void(std::int32_t)>& onMatch) {
+                const std::function<void(std::int64_t)>& onMatch) {
     bool found = false;
-    std::int32_t index = 0;
+    std::int64_t index = 0;
     // Every record is read, and every match acted on: the last one wins.
     while (!file.AtEnd()) {
         file.Seek(index);

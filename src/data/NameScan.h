@@ -9,4 +9,4 @@
 // the bytes of `name`. The last match wins; `buffer` ends holding the file's
 // last record. Returns whether any record matched.
 bool ScanByName(TRecordFile& file, TEmpleado& buffer, const std::string& name,
-                const std::function<void(std::int32_t)>& onMatch);
+                const std::function<void(std::int64_t)>& onMatch);

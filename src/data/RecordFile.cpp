@@ -71,6 +71,8 @@ void TRecordFile::Bind(const std::string& name) {
     readOnly_ = false;
     fd_ = -1;
     name_ = CutName(name);
+    static std::uint64_t bindings = 0;
+    binding_ = ++bindings;
     state_ = State::Closed;
     position_ = 0;
     ForgetBuffers();
@@ -202,13 +204,9 @@ std::int64_t TRecordFile::FileSize() {
     return size_;
 }
 
-std::int32_t TRecordFile::RecordCount() {
+std::int64_t TRecordFile::RecordCount() {
     RequireOpen(NotOpen);
-    // A count past 32 bits must not wrap round to a small one (an add would
-    // then write inside the file): it stays at the largest, whose position
-    // the seek refuses.
-    const std::int64_t count = FileSize() / static_cast<std::int64_t>(RecordSize);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+    return FileSize() / static_cast<std::int64_t>(RecordSize);
 }
 
 bool TRecordFile::AtEnd() {
@@ -216,13 +214,14 @@ bool TRecordFile::AtEnd() {
     return position_ >= FileSize();
 }
 
-void TRecordFile::Seek(std::int32_t record) {
+void TRecordFile::Seek(std::int64_t record) {
     RequireOpen(NotOpen);
-    // The old run time multiplied in 32 bits: large record numbers wrap.
-    const auto offset =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(record) * static_cast<std::uint32_t>(RecordSize));
-    if (offset < 0) Fail(NegativeSeek);
-    position_ = offset;
+    // In 64 bits: the position of a record of a file past 4 GiB must never
+    // wrap round to one inside the file. A record whose end no file offset
+    // can hold is as unreachable as a negative one.
+    constexpr std::int64_t size = static_cast<std::int64_t>(RecordSize);
+    if (record < 0 || record > (std::numeric_limits<std::int64_t>::max() - size) / size) Fail(NegativeSeek);
+    position_ = record * size;
 }
 
 namespace {

@@ -58,9 +58,9 @@ public:
     // others wait. Writes fail with 5.
     void ReopenForReading();
     void CreateAnew();                        // create or cut to 0, open, position 0
-    std::int32_t RecordCount();               // size / 318 (103 if not open)
+    std::int64_t RecordCount();               // size / 318 (103 if not open)
     bool AtEnd();                             // position >= size (103 if not open)
-    void Seek(std::int32_t record);           // position := 318 * record, 32-bit (131 if negative)
+    void Seek(std::int64_t record);           // position := 318 * record, in 64 bits (131 if negative)
     void ReadRecord(TEmpleado& into);         // 100 if fewer than 318 bytes left
     void WriteRecord(const TEmpleado& from);  // 5 if not open, 101 on a short write
     void Truncate();                          // the file ends at the position
@@ -88,7 +88,7 @@ public:
     // `lastMoved` gets the last record moved. Both files stay open, at
     // position 0. The scratch file is the window's copy only: recovery never
     // needs it.
-    void RemoveRecordThrough(std::int32_t record, TRecordFile& scratch, TEmpleado& lastMoved);
+    void RemoveRecordThrough(std::int64_t record, TRecordFile& scratch, TEmpleado& lastMoved);
     // The file's data is synced to stable storage (103 if not open).
     void Sync();
     // The folder holding the bound name is synced, so that a file just
@@ -97,6 +97,9 @@ public:
 
     State state() const { return state_; }
     const std::string& name() const { return name_; }
+    // A number that each Bind gives afresh (never 0, never the same twice in
+    // a run): what was found in the file bound then belongs to that binding.
+    std::uint64_t Binding() const { return binding_; }
 
 private:
     void RequireOpen(int codeIfNot);
@@ -115,6 +118,7 @@ private:
     void PatchReadBuffer(const TEmpleado& from);
 
     std::string name_;
+    std::uint64_t binding_ = 0;
     State state_ = State::Unbound;
     bool readOnly_ = false;  // opened by ReopenForReading
     int fd_ = -1;

@@ -123,7 +123,7 @@ void TRecordFile::WriteDurably(std::int64_t count, const RecordSource& next,
     position_ = end;
 }
 
-void TRecordFile::RemoveRecordThrough(std::int32_t record, TRecordFile& scratch, TEmpleado& lastMoved) {
+void TRecordFile::RemoveRecordThrough(std::int64_t record, TRecordFile& scratch, TEmpleado& lastMoved) {
     RequireOpen(NotOpen);
     scratch.RequireOpen(NotOpen);
     if (readOnly_) Fail(AccessDenied);

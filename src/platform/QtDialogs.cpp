@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -299,18 +300,64 @@ bool QtDialogs::ChooseFont(FontChoice& choice) {
     return true;
 }
 
+namespace {
+// The widgets of Qt's print dialog, by the names its forms give them: the
+// list of printers, the group of page choices (page range, CUPS pages and
+// page set, current page, selection), the copies and their collation.
+const char* const PrinterList = "printers";
+const char* const PageChoices = "gbPrintRange";
+const char* const Copies = "copies";
+const char* const Collate = "collate";
+}  // namespace
+
+WholeDocumentPrintDialog::WholeDocumentPrintDialog(QPrinter* printer, QWidget* owner) : QPrintDialog(printer, owner) {
+    // The printer, its properties and the copies; no page range or selection.
+    // "Print to File (PDF)" stays in the list of printers, so a machine
+    // without any printer can still print.
+    setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+               QAbstractPrintDialog::PrintCollateCopies);
+    setPrintRange(QAbstractPrintDialog::AllPages);
+    if (auto* list = findChild<QComboBox*>(PrinterList))
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { OfferCopiesForChoice(); });
+}
+
+bool WholeDocumentPrintDialog::PdfFileChosen() const {
+    // Qt puts its PDF file printer last in the list.
+    const auto* list = findChild<QComboBox*>(PrinterList);
+    return list && list->count() > 0 && list->currentIndex() == list->count() - 1;
+}
+
+void WholeDocumentPrintDialog::OfferCopiesForChoice() {
+    const bool pdf = PdfFileChosen();
+    if (auto* copies = findChild<QSpinBox*>(Copies)) {
+        if (pdf) copies->setValue(1);
+        copies->setEnabled(!pdf);
+    }
+    if (auto* collate = findChild<QWidget*>(Collate)) collate->setEnabled(!pdf);
+}
+
+void WholeDocumentPrintDialog::setVisible(bool visible) {
+    // Qt shows the page choices again each time the dialog shows.
+    QPrintDialog::setVisible(visible);
+    if (!visible) return;
+    if (auto* pages = findChild<QWidget*>(PageChoices)) pages->hide();
+    OfferCopiesForChoice();
+}
+
+void WholeDocumentPrintDialog::accept() {
+    QPrintDialog::accept();
+    QPrinter* chosen = printer();
+    chosen->setPrintRange(QPrinter::AllPages);
+    chosen->setFromTo(0, 0);
+    if (chosen->outputFormat() == QPrinter::PdfFormat) chosen->setCopyCount(1);
+}
+
 bool QtDialogs::SetUpPrinter(QPrinter& printer) {
     // Without any printer the dialog offers only the PDF file; start it on a
     // file name rather than on a bare folder.
     if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
         printer.setOutputFileName(QDir::homePath() + QStringLiteral("/Empleados.pdf"));
-    QPrintDialog dialog(&printer, Owner());
-    // The printer, its properties and the copies; no page range or selection.
-    // "Print to File (PDF)" stays in the list of printers, so a machine
-    // without any printer can still print.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
-                      QAbstractPrintDialog::PrintCollateCopies);
-    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    WholeDocumentPrintDialog dialog(&printer, Owner());
     // The printer takes the dialog's settings only when it is confirmed.
     return dialog.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPrintDialog>
 #include <utility>
 #include <vector>
 #include <QMessageBox>
@@ -60,6 +61,27 @@ class SettingsFileDialog : public QFileDialog {
 public:
     SettingsFileDialog(const FileDialogSettings& settings, bool save);
     void accept() override;
+};
+
+// The print dialog: the printer, its properties and the number of copies,
+// for whole documents only (the print commands print whole documents). Qt
+// 6.4 offers no option that takes its page choices away: with CUPS its
+// options show "Pages from ... to ...", "Pages" and "Page Set" whatever the
+// dialog's options say. So the group that holds them is hidden each time the
+// dialog shows, and a confirmed dialog leaves the printer on every page.
+// The PDF file printer writes one copy whatever the count says: while it is
+// chosen the count is 1 and cannot be changed.
+class WholeDocumentPrintDialog : public QPrintDialog {
+    Q_OBJECT
+public:
+    WholeDocumentPrintDialog(QPrinter* printer, QWidget* owner);
+    void setVisible(bool visible) override;
+    void accept() override;
+    // Whether the printer chosen in the list is the PDF file printer.
+    bool PdfFileChosen() const;
+
+private:
+    void OfferCopiesForChoice();
 };
 
 // The progress window on a QProgressDialog, which shows itself only once the

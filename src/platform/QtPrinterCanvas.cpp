@@ -4,6 +4,7 @@
 #include <QPrinter>
 #include <cmath>
 #include <stdexcept>
+#include "data/Errors.h"
 
 QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color)
     : printer_(printer), font_(font, &printer) {
@@ -92,5 +93,7 @@ void QtPrinterCanvas::TextOut(int x, int y, const QString& text) {
 void QtPrinterCanvas::NewPage() { printer_.newPage(); }
 
 void QtPrinterCanvas::EndDoc() {
-    if (painter_.isActive()) painter_.end();
+    // The job's end is where a printer or a file reports what went wrong.
+    if (painter_.isActive() && !painter_.end()) throw EInOutError(InOutCode::DeviceError);
+    if (printer_.printerState() == QPrinter::Error) throw EInOutError(InOutCode::DeviceError);
 }

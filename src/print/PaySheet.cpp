@@ -64,7 +64,7 @@ void WriteEmployeeSheet(ProgramState& state, const LineWriter& writeLine) {
 void WriteListing(ProgramState& state, const LineWriter& writeLine, const ListingProgress& progress) {
     writeLine(QString());
     writeLine(Heading);
-    for (std::int32_t i = 0; !state.Archivo.AtEnd(); ++i) {
+    for (std::int64_t i = 0; !state.Archivo.AtEnd(); ++i) {
         state.Archivo.Seek(i);
         state.Archivo.ReadRecord(state.Empleado);
         WriteEmployeeBlock(state, writeLine);

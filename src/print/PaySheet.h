@@ -16,7 +16,7 @@ void WriteEmployeeSheet(ProgramState& state, const LineWriter& writeLine);
 
 // Told, after each record's block, how many blocks are written; answering
 // false ends the listing right there, without the footer.
-using ListingProgress = std::function<bool(std::int32_t written)>;
+using ListingProgress = std::function<bool(std::int64_t written)>;
 
 // The listing of the whole data file: the heading, one block of 25 lines per
 // record (read from state.Archivo, already reopened at its first record)

@@ -2,6 +2,8 @@
 // "Imprimir todos los Empleados".
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
+#include <limits>
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
 #include "print/PrintJob.h"
@@ -21,9 +23,9 @@ void TForm1::Button8Click() {
                              .InputBox(QStringLiteral("Imprimir Empleado"), QStringLiteral("Introduce Nombre"), 255)
                              .value_or(QString());
     if (!FindByNameOrSayNotFound(name, QStringLiteral("El Registro no ha sido encontrado"),
-                                 [this](std::int32_t index) { State.PosImprimir = index; }))
+                                 [this](std::int64_t index) { State.PosImprimir.Remember(index, State.Archivo); }))
         return;
-    State.Archivo.Seek(State.PosImprimir);
+    State.Archivo.Seek(State.PosImprimir.In(State.Archivo).value());
     State.Archivo.ReadRecord(State.Empleado);
 
     ShowEmpleadoOnPanel(true);
@@ -38,7 +40,7 @@ void TForm1::Button8Click() {
 
 void TForm1::Button9Click() {
     State.Archivo.Reopen();
-    const std::int32_t total = State.Archivo.RecordCount();
+    const std::int64_t total = State.Archivo.RecordCount();
     if (total == 0) {
         Application.ShowMessage(QStringLiteral("El Archivo esta vacío, no hay nada que Imprimir"));
         return;
@@ -54,14 +56,18 @@ void TForm1::Button9Click() {
     // employees. Qt's print engines cannot abort a job, so a cancelled one is
     // ended like a finished one, with the whole blocks written so far: the
     // printer gets a complete document, never a half-sent one.
-    const auto progressLabel = [total](std::int32_t written) {
+    const auto progressLabel = [total](std::int64_t written) {
         return QStringLiteral("Imprimiendo empleados... %1 de %2").arg(written).arg(total);
     };
+    // The bar counts in int; a file of more records fills it at that many.
+    const auto bar = [](std::int64_t n) {
+        return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
+    };
     const auto progress = Application.dialogs().BeginProgress(QStringLiteral("Impresión"), progressLabel(0),
-                                                              QStringLiteral("Cancelar"), total);
+                                                              QStringLiteral("Cancelar"), bar(total));
     PrintDocument(*Printer, [&](const LineWriter& writeLine) {
-        WriteListing(State, writeLine, [&](std::int32_t written) {
-            progress->SetProgress(written, progressLabel(written));
+        WriteListing(State, writeLine, [&](std::int64_t written) {
+            progress->SetProgress(bar(written), progressLabel(written));
             return !progress->Cancelled();
         });
     });

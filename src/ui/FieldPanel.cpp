@@ -74,7 +74,7 @@ void TForm1::ShowRecordNumber(std::int32_t number) { SetCaption(Label16, QString
 void TForm1::ShowRecordTotal(std::int32_t total) { SetCaption(Label15, QString::number(total)); }
 
 bool TForm1::FindByNameOrSayNotFound(const QString& name, const QString& notFoundNotice,
-                                     const std::function<void(std::int32_t)>& onMatch) {
+                                     const std::function<void(std::int64_t)>& onMatch) {
     const bool found = ScanByName(State.Archivo, State.Empleado, ToWindows1252(name), onMatch);
     if (!found) Application.ShowMessage(notFoundNotice);
     return found;

@@ -147,7 +147,7 @@ public:
     // each record whose name is `name`; without any, the notice
     // `notFoundNotice`. Returns whether one was found.
     bool FindByNameOrSayNotFound(const QString& name, const QString& notFoundNotice,
-                                 const std::function<void(std::int32_t)>& onMatch);
+                                 const std::function<void(std::int64_t)>& onMatch);
 
     // Sets a label's caption and fits its width to it, as auto-sized labels do.
     static void SetCaption(QLabel* label, const QString& caption);

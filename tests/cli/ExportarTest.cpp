@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include <QDir>
+#include <set>
 #include "CliFixture.h"
 #include "data/RecordFile.h"
 #include "data/FileSystem.h"
@@ -182,27 +184,65 @@ TEST_F(ExportarTest, NeverWritesOverADataFile) {
     }
 }
 
-TEST_F(ExportarTest, AFullDiskFailsTheExportAndRemovesTheHalfWrittenFile) {
+// The names in the folder beside the data file and the output: a failed
+// export leaves no temporary file behind.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
     std::vector<TEmpleado> records;
     for (int i = 0; i < 20000; ++i) records.push_back(Employee(i));  // several megabytes of rows
     const std::string data = WriteData("datos.orv", records);
-    // Count the calls of a clean export, then make each write fail in turn.
+    const std::string output = Path("salida.csv");
+    ASSERT_EQ(Command({"exportar", data, output}).status, 0);
+    const std::string whole = ReadBytes(output);
+    const std::string previous = "Nombre\r\nla planilla de ayer\r\n";
+    // Count the calls of a clean export, then make each call fail in turn.
     FailingFileSystem fs;
     ScopedFileSystem installed(fs);
-    ASSERT_EQ(Command({"exportar", data, Path("salida.csv")}).status, 0);
+    WriteBytes(output, previous);
+    ASSERT_EQ(Command({"exportar", data, output}).status, 0);
     const long calls = fs.Calls();
-    int writesFailed = 0;
+    std::set<std::string> failedKinds;
     for (long n = 1; n <= calls; ++n) {
+        WriteBytes(output, previous);
         fs.FailAt(n, ENOSPC);
-        const Run run = Command({"exportar", data, Path("salida.csv")});
-        if (fs.FailedCall() == nullptr || std::string(fs.FailedCall()) != "Write") continue;
-        ++writesFailed;
+        const Run run = Command({"exportar", data, output});
+        const std::string kind = fs.FailedCall() ? fs.FailedCall() : "";
+        SCOPED_TRACE(kind + " " + std::to_string(n));
+        // Only a failure the export can do without (a lock probe) lets it
+        // finish; every other leaves the old spreadsheet whole.
+        EXPECT_EQ(ReadBytes(output), run.status == 0 ? whole : previous);
+        EXPECT_EQ(FolderNames(dir_.path().toStdString()), (std::vector<std::string>{"datos.orv", "salida.csv"}));
+        if (run.status == 0) continue;
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "empleados: " + Path("salida.csv") + ": Disk full.\n");
-        EXPECT_FALSE(Exists(Path("salida.csv")));
+        failedKinds.insert(kind);
+        // The output's own steps name the output.
+        if (kind == "Write" || kind == "Sync" || kind == "Rename")
+            EXPECT_EQ(run.err, "empleados: " + output + ": Disk full.\n");
     }
     fs.Disarm();
-    EXPECT_GE(writesFailed, 3);
+    for (const char* kind : {"Open", "Write", "Sync", "Close", "Rename"}) EXPECT_TRUE(failedKinds.count(kind)) << kind;
+}
+
+TEST_F(ExportarTest, AFailedReadOfTheDataFileKeepsTheEarlierSpreadsheet) {
+    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string output = Path("respaldo.csv");
+    ASSERT_EQ(Command({"exportar", data, output}).status, 0);
+    const std::string good = ReadBytes(output);
+    // The data file is damaged: its last record is cut short.
+    WriteBytes(data, ReadBytes(data).substr(0, RecordSize + 100));
+
+    const Run run = Command({"exportar", data, output});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "empleados: " + data + ": Read beyond end of file.\n");
+    EXPECT_EQ(ReadBytes(output), good);
+    EXPECT_EQ(FolderNames(dir_.path().toStdString()), (std::vector<std::string>{"datos.orv", "respaldo.csv"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // or nothing at the end of the data file, the window's lock, the round trip.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <random>
 #include "CliFixture.h"
@@ -9,6 +10,7 @@
 #include "data/RecordFile.h"
 #include "data/FileSystem.h"
 #include "support/FailingFileSystem.h"
+#include "support/SparseDataFile.h"
 
 namespace {
 
@@ -316,6 +318,76 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
     EXPECT_LT(lastSync - fs.calls.rbegin(), lastWrite - fs.calls.rbegin()) << "synced after its last write";
     file.Close();
     EXPECT_EQ(ReadData(data).size(), 2000u);
+}
+
+// Files of 2 GiB and more, whose record positions a 32-bit product wraps
+// round: the row goes after the last record, and nothing inside the file is
+// touched, whatever the count.
+TEST_F(ImportarTest, OneRowIntoAFileOfAnySizeNeverLandsInsideIt) {
+    const std::string one = WriteData("uno.orv", {Employee(7)});
+    ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);
+    const std::string data = Path("grande.orv");
+    for (const std::int64_t records : WrappingRecordCounts()) {
+        SCOPED_TRACE(records);
+        if (!MakeSparseDataFile(data, records, Employee(0), Employee(1)))
+            GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
+
+        const Run run = Command({"importar", data, Path("fila.csv")});
+
+        EXPECT_TRUE(NothingWrittenInside(data, records, Employee(0), Employee(1)));
+        // Added at byte 318 × count, or refused with the file as it was
+        // while the journal cannot undo a write past 2 GiB.
+        if (run.status == 0) {
+            EXPECT_EQ(FileSizeOf(data), (records + 1) * static_cast<std::int64_t>(RecordSize));
+            EXPECT_TRUE(SameFields(RecordAt(data, records), Employee(7)));
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "empleados: " + data + ": I/O error 131.\n");
+            EXPECT_EQ(FileSizeOf(data), records * static_cast<std::int64_t>(RecordSize));
+        }
+        ASSERT_EQ(std::remove(data.c_str()), 0);
+    }
+}
+
+TEST_F(ImportarTest, OneRowIntoAFilePast2GiBIsAddedAtByte318TimesTheCount) {
+    const std::string one = WriteData("uno.orv", {Employee(7)});
+    ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);
+    const std::string data = Path("grande.orv");
+    for (const std::int64_t records : WrappingRecordCounts()) {
+        SCOPED_TRACE(records);
+        if (!MakeSparseDataFile(data, records, Employee(0), Employee(1)))
+            GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
+
+        const Run run = Command({"importar", data, Path("fila.csv")});
+
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(NothingWrittenInside(data, records, Employee(0), Employee(1)));
+        EXPECT_EQ(FileSizeOf(data), (records + 1) * static_cast<std::int64_t>(RecordSize));
+        EXPECT_TRUE(SameFields(RecordAt(data, records), Employee(7)));
+        ASSERT_EQ(std::remove(data.c_str()), 0);
+    }
+}
+
+// The journal lives in the state folder under the home folder: when that
+// fails, the message names the file that failed there, not the data file.
+TEST_F(ImportarTest, AFailureInTheStateFolderNamesThatFileNotTheDataFile) {
+    const std::string data = WriteData("datos.orv", {Employee(0)});
+    const std::string before = ReadBytes(data);
+    const std::string one = WriteData("uno.orv", {Employee(7)});
+    ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);
+    // A file where the state folder should be: nothing can be made in it.
+    WriteBytes(Path("estado"), "no es una carpeta");
+    const QByteArray previous = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(Path("estado")));
+
+    const Run run = Command({"importar", data, Path("fila.csv")});
+
+    qputenv("XDG_STATE_HOME", previous);
+    if (previous.isNull()) qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("empleados: " + Path("estado") + "/", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find(data), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(data), before);
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // `empleados imprimir`: the same document as the window's "Imprimir todos
 // los Empleados", page for page, read back from the PDF with pdftotext.
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <cerrno>
+#include <set>
 #include <QStandardPaths>
 #include <sstream>
 #include "cli/CommandLine.h"
+#include "support/FailingFileSystem.h"
 #include "support/PdfText.h"
+#include "ProgramRun.h"
+#include "data/FileSystem.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -109,6 +116,90 @@ TEST_F(ImprimirTest, NothingToPrintOrNoFileToReadIsSaidAndNoPdfIsMade) {
     const Run printer = Command({"imprimir", data.toStdString(), "--impresora", "No Hay Tal"});
     EXPECT_EQ(printer.status, 1);
     EXPECT_EQ(printer.err, "empleados: no hay ninguna impresora llamada «No Hay Tal»\n");
+}
+
+// The files of a folder, hidden ones included: a failed print leaves no
+// temporary file behind.
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+bool WholePdf(const QByteArray& bytes) { return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF"); }
+
+TEST_F(ImprimirTest, AFailureAtAnyStepLeavesThePreviousPdfByteForByte) {
+    std::vector<TEmpleado> records;
+    for (int i = 0; i < 30; ++i) records.push_back(Employee(i));
+    const QString data = WriteDataFile("datos.orv", records);
+    const QString folder = HomePath() + "/listas";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + "/lista.pdf";
+    const QByteArray previous = "%PDF-1.4 la lista de ayer %%EOF";
+    const auto writePrevious = [&] {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(previous);
+    };
+    const auto bytes = [&] {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    FailingFileSystem fs;
+    ScopedFileSystem installed(fs);
+    writePrevious();
+    ASSERT_EQ(Command({"imprimir", data.toStdString(), "--pdf", pdf.toStdString()}).status, 0);
+    const long calls = fs.Calls();
+    std::set<std::string> failedKinds;
+    for (long n = 1; n <= calls; ++n) {
+        writePrevious();
+        fs.FailAt(n, ENOSPC);
+        const Run run = Command({"imprimir", data.toStdString(), "--pdf", pdf.toStdString()});
+        const std::string kind = fs.FailedCall() ? fs.FailedCall() : "";
+        SCOPED_TRACE(kind + " " + std::to_string(n));
+        EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("lista.pdf")});
+        if (run.status == 0) {
+            EXPECT_TRUE(WholePdf(bytes()));
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(bytes(), previous);
+        failedKinds.insert(kind);
+        // The output's own steps name the output.
+        if (kind == "Sync" || kind == "Rename")
+            EXPECT_EQ(run.err, "empleados: " + pdf.toStdString() + ": Disk full.\n");
+    }
+    fs.Disarm();
+    for (const char* kind : {"Open", "Close", "Sync", "Rename", "PRead"}) EXPECT_TRUE(failedKinds.count(kind)) << kind;
+}
+
+// A disk that fills up while Qt writes the PDF (which Qt does not report):
+// the real program, its files limited to 8 KiB, a whole PDF being 100 KiB.
+TEST_F(ImprimirTest, APdfCutShortByAFullDiskIsAFailureAndKeepsThePreviousOne) {
+    std::vector<TEmpleado> records;
+    for (int i = 0; i < 30; ++i) records.push_back(Employee(i));
+    const std::string data = WriteDataFile("datos.orv", records).toStdString();
+    const QString folder = HomePath() + "/listas";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string pdf = (folder + "/lista.pdf").toStdString();
+    ASSERT_EQ(Command({"imprimir", data, "--pdf", pdf}).status, 0);
+    QFile whole(QString::fromStdString(pdf));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray good = whole.readAll();
+    whole.close();
+    ASSERT_GT(good.size(), 16 * 1024);
+    const std::string errors = (HomePath() + "/errores.txt").toStdString();
+
+    // The shell ignores SIGXFSZ, so a write past the limit fails (EFBIG)
+    // instead of ending the program.
+    const int status = RunProcess({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", ProgramPath(),
+                                   "imprimir", data, "--pdf", pdf},
+                                  {{2, Descriptor::How::Append, errors}});
+
+    EXPECT_EQ(status, 1);
+    QFile after(QString::fromStdString(pdf));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), good);
+    EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("lista.pdf")});
+    QFile message(QString::fromStdString(errors));
+    ASSERT_TRUE(message.open(QIODevice::ReadOnly));
+    EXPECT_EQ(message.readAll().toStdString(), "empleados: " + pdf + ": Disk full.\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/SpeedButton.h"
 #include "data/Windows1252.h"
 #include "print/FakeCanvas.h"
+#include "support/SparseDataFile.h"
 
 namespace {
 
@@ -568,8 +569,8 @@ bool MakeSparse(const QString& path, long long records) {
     return truncate(path.toLocal8Bit().constData(), off_t(records * RecordSize)) == 0;
 }
 
-TEST_F(BadFilesTest, AFileOfMoreThan2GiBIsUsedUpToTheProgramsLastPositionAndNeverWrittenPastIt) {
-    // Record 6753093 is the last that starts below 2^31 bytes.
+TEST_F(BadFilesTest, AFileOfMoreThan2GiBIsBrowsedAndSearchedToItsLastRecord) {
+    // Record 6753094 starts past 2^31 bytes: its position no longer fits in 32 bits.
     const long long records = 6753100;
     const QString path = HomePath() + "/grande.orv";
     if (!MakeSparse(path, records)) GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
@@ -582,25 +583,22 @@ TEST_F(BadFilesTest, AFileOfMoreThan2GiBIsUsedUpToTheProgramsLastPositionAndNeve
     EXPECT_EQ(form->Edit1->text(), "Ana");
     Click(form->Button3);  // ">"
     EXPECT_EQ(form->Label16->text(), "2");
+    Click(form->Button6);  // ">>": the last record, past 2 GiB
     EXPECT_TRUE(ErrorBoxes().empty());
-    Click(form->Button6);  // ">>": past the last position
-    EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
+    EXPECT_EQ(form->Label16->text(), QString::number(records));
+    EXPECT_EQ(form->Edit1->text(), "");
 
     RestartOn(path);
-    Find(QStringLiteral("Ana"));  // the scan reaches the last position
-    EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
+    Find(QStringLiteral("Ana"));  // the scan reads to the last record
+    EXPECT_TRUE(ErrorBoxes().empty());
     EXPECT_EQ(form->Edit1->text(), "Ana");
-
-    RestartOn(path);
-    Add(QStringLiteral("Nuevo"));
-    EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
-    EXPECT_EQ(form->Edit1->text(), "Nuevo") << "the employee stays in the panel";
     EXPECT_EQ(StampOf(path), before);
 }
 
-// Record counts that do not fit in 32 bits must not wrap round to a small
-// count: an add would then overwrite a record in the middle of the file.
-TEST_F(BadFilesTest, ARecordCountBeyond32BitsNeverWrapsIntoAWriteInsideTheFile) {
+// Record counts that do not fit in 32 bits: the window counts and numbers
+// records in 32 bits, as it always did, so it shows the largest count and
+// cannot show the last record as a number.
+TEST_F(BadFilesTest, ARecordCountBeyond32BitsShowsTheLargestTotalAndNoLastNumber) {
     for (const long long records : {(1LL << 31) + 7, (1LL << 32) + 5}) {
         SCOPED_TRACE(records);
         const QString path = HomePath() + "/enorme.orv";
@@ -612,12 +610,55 @@ TEST_F(BadFilesTest, ARecordCountBeyond32BitsNeverWrapsIntoAWriteInsideTheFile) 
         EXPECT_EQ(form->Label15->text(), QString::number(std::numeric_limits<std::int32_t>::max()));
         Click(form->Button6);
         EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
-
-        RestartOn(path);
-        Add(QStringLiteral("Nuevo"));
-        EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
         EXPECT_EQ(StampOf(path), before);
         ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
+// "Guardar Empleado" on files whose record positions a 32-bit product wraps
+// round: the employee goes after the last record, and nothing inside the
+// file is touched, whatever the count.
+TEST_F(BadFilesTest, AnAddToAFileOfAnySizeNeverLandsInsideIt) {
+    const std::string path = (HomePath() + "/grande.orv").toStdString();
+    for (const std::int64_t records : WrappingRecordCounts()) {
+        SCOPED_TRACE(records);
+        if (!MakeSparseDataFile(path, records, Employee("Ana"), Employee("Zoe")))
+            GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
+
+        RestartOn(QString::fromStdString(path));
+        Add(QStringLiteral("Nuevo"));
+
+        EXPECT_TRUE(NothingWrittenInside(path, records, Employee("Ana"), Employee("Zoe")));
+        // Added at byte 318 × count, or refused with the file as it was
+        // while the journal cannot undo a write past 2 GiB.
+        if (ErrorBoxes().empty()) {
+            EXPECT_EQ(FileSizeOf(path), (records + 1) * static_cast<std::int64_t>(RecordSize));
+            EXPECT_EQ(::RecordAt(path, records).Nombre.Text(), "Nuevo");
+            EXPECT_EQ(form->Edit1->text(), "");
+        } else {
+            EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
+            EXPECT_EQ(FileSizeOf(path), records * static_cast<std::int64_t>(RecordSize));
+            EXPECT_EQ(form->Edit1->text(), "Nuevo") << "the employee stays in the panel";
+        }
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+    }
+}
+
+TEST_F(BadFilesTest, AnAddToAFilePast2GiBLandsAtByte318TimesTheCount) {
+    const std::string path = (HomePath() + "/grande.orv").toStdString();
+    for (const std::int64_t records : WrappingRecordCounts()) {
+        SCOPED_TRACE(records);
+        if (!MakeSparseDataFile(path, records, Employee("Ana"), Employee("Zoe")))
+            GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
+
+        RestartOn(QString::fromStdString(path));
+        Add(QStringLiteral("Nuevo"));
+
+        EXPECT_TRUE(ErrorBoxes().empty());
+        EXPECT_TRUE(NothingWrittenInside(path, records, Employee("Ana"), Employee("Zoe")));
+        EXPECT_EQ(FileSizeOf(path), (records + 1) * static_cast<std::int64_t>(RecordSize));
+        EXPECT_EQ(::RecordAt(path, records).Nombre.Text(), "Nuevo");
+        ASSERT_EQ(std::remove(path.c_str()), 0);
     }
 }
 

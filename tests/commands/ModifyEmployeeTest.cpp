@@ -27,7 +27,7 @@ protected:
 
 TEST_F(ModifyEmployeeTest, TheFirstStepShowsTheLastMatchEditable) {
     FindForChange("Ana");
-    EXPECT_EQ(form->State.PosModificar, 2);
+    EXPECT_EQ(form->State.PosModificar.In(form->State.Archivo), 2);
     EXPECT_EQ(Edit(4)->text(), "Jefa");
     EXPECT_EQ(Edit(11)->text(), " 13");
     for (int row = 1; row <= 12; ++row) {
@@ -100,6 +100,69 @@ TEST_F(ModifyEmployeeTest, ANameNotFoundStaysAtTheFirstStep) {
     EXPECT_TRUE(Edit(2)->isHidden());
     EXPECT_EQ(form->Button1->text(), "Buscar Empleado");
     EXPECT_FALSE(form->Button4->isEnabled());
+}
+
+// The record found belongs to the file it was found in. After "&Abrir" or
+// "&Nuevo" chose another file, "Guardar Empleado" writes nothing anywhere:
+// Modificar is back at its first step, as after a search that found nothing.
+TEST_F(ModifyEmployeeTest, AfterAnotherFileIsChosenTheSaveWritesNothingAndStartsAgain) {
+    const struct {
+        const char* name;
+        std::vector<std::string> otherFile;  // empty: "&Nuevo" creates it
+        bool created;
+    } cases[] = {
+        {"&Abrir of a longer file", {"Uno", "Dos", "Tres", "Cuatro", "Cinco"}, false},
+        {"&Abrir of a shorter file", {"Uno"}, false},
+        {"&Abrir of an empty file", {}, false},
+        {"&Nuevo", {}, true},
+    };
+    const QByteArray first = Bytes(dataPath);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString other = WriteDataFile("otro.orv", Named(c.otherFile));
+        const QByteArray otherBefore = Bytes(other);
+        FindForChange("Ana");
+        ASSERT_EQ(form->Button1->text(), "Guardar Empleado");
+        dialogs.fileAnswers.push_back(other);
+        application.Guard([&] { c.created ? form->Nuevo1Click() : form->Abrir1Click(); });
+        ASSERT_TRUE(ErrorBoxes().empty());
+        Type(4, "Gerenta");
+        const auto noticesBefore = Notices().size();
+
+        Commit();
+
+        EXPECT_TRUE(ErrorBoxes().empty());
+        EXPECT_EQ(Bytes(other), otherBefore);
+        EXPECT_EQ(Bytes(dataPath), first);
+        ASSERT_EQ(Notices().size(), noticesBefore + 1);
+        EXPECT_EQ(Notices().back(), "El Registro no ha sido encontrado");
+        // The first step, as the mode's set-up leaves it.
+        EXPECT_FALSE(Edit(1)->isHidden());
+        EXPECT_EQ(Edit(1)->text(), "");
+        for (int row = 2; row <= 12; ++row) EXPECT_TRUE(Edit(row)->isHidden()) << row;
+        EXPECT_EQ(form->Button1->text(), "Buscar Empleado");
+        EXPECT_FALSE(form->Button4->isEnabled());
+        // Back on the first file for the next case.
+        dialogs.fileAnswers.push_back(dataPath);
+        application.Guard([&] { form->Abrir1Click(); });
+    }
+}
+
+TEST_F(ModifyEmployeeTest, AfterAnotherFileIsChosenARecordFoundThereIsChanged) {
+    const QString other = WriteDataFile("otro.orv", Named({"Uno", "Ana", "Tres", "Cuatro", "Cinco"}));
+    FindForChange("Ana");
+    dialogs.fileAnswers.push_back(other);
+    application.Guard([&] { form->Abrir1Click(); });
+    Commit();  // nothing found there yet: back to the first step
+    FindForChange("Ana");
+    Type(4, "Gerenta");
+    Commit();
+    const auto records = ReadDataFile(other);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[1].Cargo.Text(), "Gerenta");
+    EXPECT_EQ(Names(records), (std::vector<std::string>{"Uno", "Ana", "Tres", "Cuatro", "Cinco"}));
+    EXPECT_EQ(ReadDataFile(dataPath).size(), 4u);
+    EXPECT_TRUE(ErrorBoxes().empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cerrno>
 #include <cstring>
@@ -187,15 +188,31 @@ TEST_F(RecordFileTest, NegativePositionsFailAndLeaveThePosition) {
         EXPECT_EQ(e.ErrorCode, 131);
         EXPECT_STREQ(e.what(), "I/O error 131");
     }
-    // 318 * 6753400 passes 2^31 and is negative in 32 bits.
-    EXPECT_EQ(CodeOf([&] { file.Seek(6753400); }), 131);
+    // Negative however large, and past what a file offset can hold.
+    for (const std::int64_t record :
+         {std::int64_t{INT32_MIN} + 1, std::int64_t{INT64_MIN}, std::numeric_limits<std::int64_t>::max() / 318})
+        EXPECT_EQ(CodeOf([&] { file.Seek(record); }), 131) << record;
     TEmpleado buffer;
     file.ReadRecord(buffer);
     EXPECT_TRUE(SameBytes(buffer, Numbered(2)));
-    // 318 * (1 - 2^31) wraps around to 318: record 1.
-    file.Seek(INT32_MIN + 1);
-    file.ReadRecord(buffer);
-    EXPECT_TRUE(SameBytes(buffer, Numbered(1)));
+}
+
+// Positions are worked out in 64 bits: a record whose 318-byte position a
+// 32-bit product would wrap round (to a negative number, or to a small one
+// inside the file) is past the end of this small file, never in it.
+TEST_F(RecordFileTest, PositionsPast2GiBNeverWrapRoundIntoTheFile) {
+    TRecordFile file;
+    file.Bind(MakeFile("datos.orv", 3));
+    file.Reopen();
+    for (const std::int64_t record :
+         {std::int64_t{6753400}, std::int64_t{13506187}, std::int64_t{27012373}, (std::int64_t{1} << 31) + 7}) {
+        SCOPED_TRACE(record);
+        file.Seek(record);
+        EXPECT_TRUE(file.AtEnd());
+        TEmpleado buffer;
+        EXPECT_EQ(CodeOf([&] { file.ReadRecord(buffer); }), 100);
+    }
+    EXPECT_EQ(file.RecordCount(), 3);
 }
 
 TEST_F(RecordFileTest, BindCutsTheNameAndDropsAnOpenHandle) {

@@ -7,12 +7,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include "platform/QtDialogs.h"
+#include "platform/QtPrinterCanvas.h"
+#include "support/PdfText.h"
 
 namespace {
 
@@ -251,6 +256,78 @@ TEST(QtDialogsTest, InputBoxDropsWhatWindows1252CannotHold) {
     InputBoxDialog dialog(QStringLiteral("Imprimir Empleado"), QStringLiteral("Introduce Nombre"), 255);
     dialog.Edit->insert(QStringLiteral("José Ωmega €"));
     EXPECT_EQ(dialog.Edit->text(), QStringLiteral("José mega €"));
+}
+
+// The widgets of the print dialog's options a user can see and use, once
+// "Options >>" has opened them.
+struct PrintDialogChoices {
+    int spinBoxes = 0;   // the copies; a page range adds "from" and "to"
+    int lineEdits = 0;   // the PDF file's name; CUPS's "Pages" adds its own
+    int comboBoxes = 0;  // the printers; CUPS's "Page Set" adds its own
+    QSpinBox* copies = nullptr;
+};
+
+PrintDialogChoices OpenedChoices(WholeDocumentPrintDialog& dialog) {
+    for (QAbstractButton* button : dialog.findChild<QDialogButtonBox*>()->buttons())
+        if (dialog.findChild<QDialogButtonBox*>()->buttonRole(button) == QDialogButtonBox::ResetRole) button->click();
+    PrintDialogChoices choices;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&dialog)) continue;
+        if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+            ++choices.spinBoxes;
+            choices.copies = spin;
+        }
+        if (qobject_cast<QLineEdit*>(widget) && !qobject_cast<QSpinBox*>(widget->parentWidget())) ++choices.lineEdits;
+        if (qobject_cast<QComboBox*>(widget)) ++choices.comboBoxes;
+    }
+    return choices;
+}
+
+TEST(QtDialogsTest, ThePrintDialogOffersCopiesButNoPagesAndOnlyOneCopyOfAPdfFile) {
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.path() + QStringLiteral("/lista.pdf"));
+    printer.setCopyCount(2);  // as a confirmed dialog on a real printer may leave it
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(1, 1);
+    WholeDocumentPrintDialog dialog(&printer, nullptr);
+    dialog.show();
+
+    const PrintDialogChoices choices = OpenedChoices(dialog);
+
+    // The copies and the printer list stay; no page range, no CUPS pages or
+    // page set, no selection.
+    EXPECT_EQ(choices.spinBoxes, 1);
+    EXPECT_EQ(choices.lineEdits, 1);
+    EXPECT_EQ(choices.comboBoxes, 1);
+    ASSERT_NE(choices.copies, nullptr);
+    // The PDF file printer writes one copy: that is what it offers.
+    ASSERT_TRUE(dialog.PdfFileChosen());
+    EXPECT_EQ(choices.copies->value(), 1);
+    EXPECT_FALSE(choices.copies->isEnabled());
+
+    dialog.accept();
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.copyCount(), 1);
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+    EXPECT_EQ(printer.fromPage(), 0);
+
+    // A document of two pages printed there is those two pages, once.
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    {
+        QtPrinterCanvas canvas(printer, QFont(QStringLiteral("Liberation Sans"), 10), Qt::black);
+        canvas.TextOut(0, 0, QStringLiteral("uno"));
+        canvas.NewPage();
+        canvas.TextOut(0, 0, QStringLiteral("dos"));
+        canvas.EndDoc();
+    }
+    const QStringList pages = PdfTextPages(printer.outputFileName());
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].trimmed(), QStringLiteral("uno"));
+    EXPECT_EQ(pages[1].trimmed(), QStringLiteral("dos"));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(PrintCommandsTest, PrintsTheLastEmployeeOfTheNameAfterShowingItReadOnly) 
     EXPECT_EQ(confirm[0].position, QPoint(260, 70));
     EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::InputBox, Kind::ConfirmAt, Kind::SetUpPrinter}));
 
-    EXPECT_EQ(form->State.PosImprimir, 2);
+    EXPECT_EQ(form->State.PosImprimir.In(form->State.Archivo), 2);
     EXPECT_EQ(form->Edit4->text(), "Cajera");
     EXPECT_EQ(form->Edit11->text(), " 13");  // the panel's format ...
     EXPECT_TRUE(
@@ -118,7 +118,7 @@ TEST_F(PrintCommandsTest, CancelInTheInputBoxLooksForTheEmptyName) {
 
     form->Button8Click();
 
-    EXPECT_EQ(form->State.PosImprimir, 1);
+    EXPECT_EQ(form->State.PosImprimir.In(form->State.Archivo), 1);
     EXPECT_TRUE(PrintedLine("                    Nombre Completo : "));
 }
 
