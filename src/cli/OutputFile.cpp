@@ -6,23 +6,13 @@
 #include <cerrno>
 #include <random>
 #include "data/Errors.h"
+#include "data/Posix.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
 
 namespace {
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -68,7 +58,7 @@ OutputFile::OutputFile(const std::string& path, const std::string& dataFile) : p
     }
 
     // A name of our own beside it, so the rename stays on the same disk.
-    const std::string stem = FolderOf(path) + "/." + BaseOf(path) + ".";
+    const std::string stem = FolderOf(path) + "/." + BaseNameOf(path) + ".";
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
         writing_ = stem + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000) + ".tmp";

@@ -370,22 +370,33 @@ TEST_F(ImportarTest, OneRowIntoAFilePast2GiBIsAddedAtByte318TimesTheCount) {
 
 // The journal lives in the state folder under the home folder: when that
 // fails, the message names the file that failed there, not the data file.
-TEST_F(ImportarTest, AFailureInTheStateFolderNamesThatFileNotTheDataFile) {
+// A disk that cannot take the data file's journal: the message names the
+// journal, the file that failed, not the data file it was for.
+class JournalRefused : public FileSystem {
+public:
+    int Open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_CREAT) && std::string(path).find(".diario") != std::string::npos) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileSystem::Open(path, flags, mode);
+    }
+};
+
+TEST_F(ImportarTest, AFailureOfTheJournalNamesThatFileNotTheDataFile) {
     const std::string data = WriteData("datos.orv", {Employee(0)});
     const std::string before = ReadBytes(data);
     const std::string one = WriteData("uno.orv", {Employee(7)});
     ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);
-    // A file where the state folder should be: nothing can be made in it.
-    WriteBytes(Path("estado"), "no es una carpeta");
-    const QByteArray previous = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(Path("estado")));
 
-    const Run run = Command({"importar", data, Path("fila.csv")});
-
-    qputenv("XDG_STATE_HOME", previous);
-    if (previous.isNull()) qunsetenv("XDG_STATE_HOME");
+    JournalRefused full;
+    Run run;
+    {
+        ScopedFileSystem scope(full);
+        run = Command({"importar", data, Path("fila.csv")});
+    }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("empleados: " + Path("estado") + "/", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("empleados: " + Path(".datos.orv.diario") + ": Disk full.", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find(data), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(data), before);
 }

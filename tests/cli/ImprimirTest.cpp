@@ -190,7 +190,7 @@ TEST_F(ImprimirTest, APdfCutShortByAFullDiskIsAFailureAndKeepsThePreviousOne) {
     // instead of ending the program.
     const int status = RunProcess({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", ProgramPath(),
                                    "imprimir", data, "--pdf", pdf},
-                                  {{2, Descriptor::How::Append, errors}});
+                                  {{2, Redirection::How::Append, errors}});
 
     EXPECT_EQ(status, 1);
     QFile after(QString::fromStdString(pdf));

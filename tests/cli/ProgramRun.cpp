@@ -6,16 +6,16 @@
 
 extern char** environ;
 
-int RunProcess(const std::vector<std::string>& argv, const std::vector<Descriptor>& descriptors) {
+int RunProcess(const std::vector<std::string>& argv, const std::vector<Redirection>& descriptors) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    for (const Descriptor& d : descriptors) {
+    for (const Redirection& d : descriptors) {
         switch (d.how) {
-            case Descriptor::How::Closed: posix_spawn_file_actions_addclose(&actions, d.fd); break;
-            case Descriptor::How::Append:
+            case Redirection::How::Closed: posix_spawn_file_actions_addclose(&actions, d.fd); break;
+            case Redirection::How::Append:
                 posix_spawn_file_actions_addopen(&actions, d.fd, d.path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
                 break;
-            case Descriptor::How::Read:
+            case Redirection::How::Read:
                 posix_spawn_file_actions_addopen(&actions, d.fd, d.path.c_str(), O_RDONLY, 0);
                 break;
         }

@@ -45,9 +45,9 @@ TEST_F(StandardDescriptorsTest, AClosedStandardDescriptorNeverLetsOutputIntoTheD
                 argv.push_back(arg == "@data" ? data : arg[0] == '@' ? Path(arg.substr(1)) : arg);
             SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed: " + c.args[0] + " " + c.args.back());
             WriteData("nomina.orv", {Employee(0), Employee(1), Employee(2)});
-            std::vector<Descriptor> descriptors = {{closed, Descriptor::How::Closed, ""}};
-            if (closed != 1) descriptors.push_back({1, Descriptor::How::Append, Path("salida.txt")});
-            if (closed != 2) descriptors.push_back({2, Descriptor::How::Append, Path("errores.txt")});
+            std::vector<Redirection> descriptors = {{closed, Redirection::How::Closed, ""}};
+            if (closed != 1) descriptors.push_back({1, Redirection::How::Append, Path("salida.txt")});
+            if (closed != 2) descriptors.push_back({2, Redirection::How::Append, Path("errores.txt")});
 
             EXPECT_EQ(RunProcess(argv, descriptors), c.status);
 
@@ -86,8 +86,8 @@ TEST_F(StandardDescriptorsTest, StandardOutputOrErrorOnTheDataFileIsRefused) {
             argv.push_back(arg == "@data" ? data : arg[0] == '@' ? Path(arg.substr(1)) : arg);
         SCOPED_TRACE(c.args[0] + " " + c.args.back() + " with descriptor " + std::to_string(c.fd) + " on it");
         WriteBytes(Path("errores.txt"), "");
-        std::vector<Descriptor> descriptors = {{c.fd, Descriptor::How::Append, data}};
-        if (c.fd != 2) descriptors.push_back({2, Descriptor::How::Append, Path("errores.txt")});
+        std::vector<Redirection> descriptors = {{c.fd, Redirection::How::Append, data}};
+        if (c.fd != 2) descriptors.push_back({2, Redirection::How::Append, Path("errores.txt")});
 
         EXPECT_EQ(RunProcess(argv, descriptors), 1);
 
