@@ -1,0 +1,291 @@
+// One data file, several accounts: each "account" here is a home folder and
+// a state folder of its own (HOME, XDG_STATE_HOME), and a change cut short is
+// a child process killed at a chosen file-system call. Whoever opens the file
+// next must see every confirmed change, no interrupted one half done, nothing
+// applied to a file it does not belong to, and no lock-out; a finished
+// change leaves no pay data behind.
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "CliFixture.h"
+#include "data/FileSystem.h"
+#include "data/RecordFile.h"
+#include "data/RecordJournal.h"
+
+namespace {
+
+// Kills the process (no clean-up of any kind) before the n-th call of one
+// kind made on the data file.
+class CutBefore : public FileSystem {
+public:
+    enum class Call { PWrite, FTruncate, Sync };
+    CutBefore(std::string dataPath, Call call, int nth) : data_(std::move(dataPath)), call_(call), nth_(nth) {}
+    int Open(const char* path, int flags, mode_t mode) override {
+        const int fd = FileSystem::Open(path, flags, mode);
+        if (fd >= 0 && path == data_) dataFds_.push_back(fd);
+        return fd;
+    }
+    ssize_t PWrite(int fd, const void* b, size_t s, off_t o) override {
+        if (call_ == Call::PWrite) Count(fd);
+        return FileSystem::PWrite(fd, b, s, o);
+    }
+    int FTruncate(int fd, off_t l) override {
+        if (call_ == Call::FTruncate) Count(fd);
+        return FileSystem::FTruncate(fd, l);
+    }
+    int Sync(int fd) override {
+        if (call_ == Call::Sync) Count(fd);
+        return FileSystem::Sync(fd);
+    }
+
+private:
+    void Count(int fd) {
+        if (std::find(dataFds_.begin(), dataFds_.end(), fd) != dataFds_.end() && ++seen_ == nth_) raise(SIGKILL);
+    }
+    std::string data_;
+    Call call_;
+    int nth_;
+    int seen_ = 0;
+    std::vector<int> dataFds_;
+};
+
+class SharedDataFileTest : public CliFixture {
+protected:
+    SharedDataFileTest() : home_(std::getenv("HOME")), state_(std::getenv("XDG_STATE_HOME")) {
+        previousSink_ = SetJournalNoticeSink([this](const std::string& text) { notices_.push_back(text); });
+        for (const char* account : {"ana", "beto"}) {
+            std::filesystem::create_directories(Path(std::string("home-") + account + "/.local/state"));
+        }
+        BecomeAccount("beto");
+    }
+    ~SharedDataFileTest() override {
+        SetJournalNoticeSink(std::move(previousSink_));
+        for (const auto& [name, value] : {std::pair{"HOME", home_}, {"XDG_STATE_HOME", state_}})
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+
+    void BecomeAccount(const std::string& account) {
+        setenv("HOME", Path("home-" + account).c_str(), 1);
+        setenv("XDG_STATE_HOME", Path("home-" + account + "/.local/state").c_str(), 1);
+    }
+
+    // Runs `change` as account "ana" in a child process killed before the
+    // chosen call; true when it was killed there.
+    bool CutShortAsAna(const std::string& data, CutBefore::Call call, int nth, const std::function<void()>& change) {
+        const pid_t child = fork();
+        if (child == 0) {
+            BecomeAccount("ana");
+            CutBefore cut(data, call, nth);
+            ScopedFileSystem scope(cut);
+            change();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+    std::vector<TEmpleado> Employees(int from, int count) {
+        std::vector<TEmpleado> all;
+        for (int i = from; i < from + count; ++i) all.push_back(Employee(i));
+        return all;
+    }
+    static std::string BytesOf(const std::vector<TEmpleado>& records) {
+        return std::string(reinterpret_cast<const char*>(records.data()), records.size() * RecordSize);
+    }
+    // The data file's bytes as account "beto" finds them on opening it.
+    std::string OpenedByBeto(const std::string& data) {
+        BecomeAccount("beto");
+        TRecordFile file;
+        file.Bind(data);
+        file.Reopen();
+        file.Close();
+        return ReadBytes(data);
+    }
+    // A CSV of `records`, as exportar writes it.
+    std::string CsvOf(const std::string& name, const std::vector<TEmpleado>& records) {
+        const std::string source = WriteData(name + ".orv", records);
+        const Run run = Command({"exportar", source, Path(name + ".csv")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::filesystem::remove(source);
+        return Path(name + ".csv");
+    }
+    // Files anywhere under the test's folder, but the data file and the
+    // window's scratch files, that hold `employee`'s identity card.
+    std::vector<std::string> FilesHolding(const TEmpleado& employee, const std::string& data) {
+        const std::string needle(employee.Cedula.Text());
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Path(""))) {
+            if (!entry.is_regular_file() || entry.path() == data) continue;
+            const std::string name = entry.path().filename().string();
+            if (name == "Auxiliar.dat" || name.ends_with(".csv")) continue;
+            if (ReadBytes(entry.path().string()).find(needle) != std::string::npos) found.push_back(name);
+        }
+        return found;
+    }
+
+    // The environment as the test found it.
+    struct Saved : std::optional<std::string> {
+        Saved(const char* value) {
+            if (value) emplace(value);
+        }
+    };
+    Saved home_, state_;
+    std::vector<std::string> notices_;
+    JournalNoticeSink previousSink_;
+};
+
+void DeleteFirst(const std::string& data) {
+    TRecordFile archivo, auxiliar;
+    archivo.Bind(data);
+    auxiliar.Bind(std::string(std::getenv("HOME")) + "/Auxiliar.dat");
+    auxiliar.CreateAnew();
+    archivo.Reopen();
+    TEmpleado last;
+    archivo.RemoveRecordThrough(0, auxiliar, last);
+}
+
+void Modify(const std::string& data, std::int64_t record, const TEmpleado& employee) {
+    TRecordFile archivo;
+    archivo.Bind(data);
+    archivo.Reopen();
+    archivo.Seek(record);
+    archivo.WriteDurably({employee});
+    archivo.Close();
+}
+
+// 1. Another account opens the file after a crash: no deletion or import
+//    half done, no employee twice.
+TEST_F(SharedDataFileTest, AnotherAccountNeverSeesAnInterruptedChangeHalfDone) {
+    const auto three = Employees(0, 3000);
+    const std::string data = WriteData("nomina.orv", three);
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::FTruncate, 1, [&] { DeleteFirst(data); }));
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(three)) << "the deletion is undone, not left with the last employee twice";
+
+    const std::string csv = CsvOf("tres-mil", Employees(5000, 3000));
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::PWrite, 2, [&] {
+        std::ostringstream out, err;
+        RunCommandLine({"importar", data, csv}, out, err);
+    }));
+    EXPECT_GT(ReadBytes(data).size(), BytesOf(three).size()) << "the cut left rows in the file";
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(three)) << "none of the cut-off import's rows";
+    EXPECT_TRUE(notices_.empty());
+}
+
+// 2. An interrupted change never undoes, or overwrites, a later confirmed one.
+TEST_F(SharedDataFileTest, AnInterruptedChangeNeverUndoesAnotherAccountsConfirmedChange) {
+    const auto base = Employees(0, 5);
+    const std::string data = WriteData("nomina.orv", base);
+    const std::string anasRow = CsvOf("ana", Employees(100, 1));
+    const std::string betosRow = CsvOf("beto", Employees(200, 1));
+    // Ana's row is written, not yet synced.
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] {
+        std::ostringstream out, err;
+        RunCommandLine({"importar", data, anasRow}, out, err);
+    }));
+    BecomeAccount("beto");
+    const Run beto = Command({"importar", data, betosRow});
+    ASSERT_EQ(beto.status, 0) << beto.err;
+    auto expected = base;
+    expected.push_back(Employee(200));
+    EXPECT_EQ(ReadBytes(data), BytesOf(expected));
+    BecomeAccount("ana");
+    EXPECT_EQ(Command({"exportar", data, Path("salida.csv")}).status, 0);
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(expected)) << "Beto's employee stays";
+
+    // The same for a modification: Ana's, cut off, then Beto's, confirmed.
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] { Modify(data, 2, Employee(300)); }));
+    BecomeAccount("beto");
+    Modify(data, 2, Employee(400));
+    expected[2] = Employee(400);
+    BecomeAccount("ana");
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(expected));
+}
+
+// 3. An entry is never applied to another file that took the data file's
+//    name (or its inode): it is set aside once, and the user is told.
+TEST_F(SharedDataFileTest, AnEntryIsNeverAppliedToAnotherFileUnderTheName) {
+    const std::string data = WriteData("nomina.orv", Employees(0, 6));
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::FTruncate, 1, [&] { DeleteFirst(data); }));
+    std::filesystem::remove(data);
+    const auto other = Employees(900, 6);  // another company's file, copied in
+    WriteData("nomina.orv", other);
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(other));
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_NE(notices_[0].find(data), std::string::npos) << notices_[0];
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(other));
+    EXPECT_EQ(notices_.size(), 1u) << "told once";
+}
+
+// 4. The same disk under another device number (a USB stick mounted again):
+//    the entry is found by the file's name, not by its device and inode.
+class OtherDevice : public FileSystem {
+public:
+    int FStat(int fd, struct stat* info) override {
+        const int result = FileSystem::FStat(fd, info);
+        info->st_dev += 17;
+        info->st_ino += 5;
+        return result;
+    }
+    int Stat(const char* path, struct stat* info) override {
+        const int result = FileSystem::Stat(path, info);
+        info->st_dev += 17;
+        info->st_ino += 5;
+        return result;
+    }
+};
+
+TEST_F(SharedDataFileTest, AnotherDeviceNumberStillFindsTheInterruptedChange) {
+    const auto base = Employees(0, 3000);
+    const std::string data = WriteData("nomina.orv", base);
+    const std::string csv = CsvOf("tres-mil", Employees(5000, 3000));
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::PWrite, 2, [&] {
+        std::ostringstream out, err;
+        RunCommandLine({"importar", data, csv}, out, err);
+    }));
+    OtherDevice remounted;
+    ScopedFileSystem scope(remounted);
+    BecomeAccount("ana");
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(base));
+}
+
+// 5. No lock-out: a deletion cut off, then its data file removed, stops
+//    neither the program's start nor a deletion from another file.
+TEST_F(SharedDataFileTest, ARemovedDataFileLocksNothingOut) {
+    const std::string data = WriteData("nomina.orv", Employees(0, 4));
+    const std::string other = WriteData("otra.orv", Employees(10, 4));
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::FTruncate, 1, [&] { DeleteFirst(data); }));
+    std::filesystem::remove(data);
+    BecomeAccount("ana");
+    TRecordFile auxiliar;  // as the program's start does
+    auxiliar.Bind(Path("home-ana/Auxiliar.dat"));
+    EXPECT_NO_THROW(auxiliar.CreateAnew());
+    auxiliar.Close();
+    EXPECT_NO_THROW(DeleteFirst(other));
+    EXPECT_EQ(ReadData(other).size(), 3u);
+}
+
+// 6. A finished change leaves no copy of pay data behind, beside the data
+//    file or in any account's folders.
+TEST_F(SharedDataFileTest, FinishedChangesLeaveNoPayDataBehind) {
+    const std::string data = WriteData("nomina.orv", Employees(0, 5));
+    BecomeAccount("ana");
+    Modify(data, 1, Employee(77));  // the old employee 1 is overwritten
+    DeleteFirst(data);              // employee 0 goes
+    EXPECT_TRUE(FilesHolding(Employee(1), data).empty());
+    EXPECT_TRUE(FilesHolding(Employee(0), data).empty());
+    // And an interrupted one, once settled by another account.
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] { Modify(data, 0, Employee(88)); }));
+    OpenedByBeto(data);
+    EXPECT_TRUE(FilesHolding(Employee(88), data).empty());
+}
+
+}  // namespace
