@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +256,58 @@ TEST_F(SharedDataFileTest, AnotherDeviceNumberStillFindsTheInterruptedChange) {
     ScopedFileSystem scope(remounted);
     BecomeAccount("ana");
     EXPECT_EQ(OpenedByBeto(data), BytesOf(base));
+}
+
+// The same, for real: an ext4 image loop-mounted, the change cut off, the
+// image unmounted and mounted again on another loop device, as a USB stick
+// gets another device number after a reboot. Needs root and loop devices.
+std::string Shell(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        if (pclose(pipe) != 0) return {};
+    }
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+TEST_F(SharedDataFileTest, ADiskMountedAgainOnAnotherLoopDeviceStillFindsTheChange) {
+    const std::string image = Path("memoria.img"), first = Path("montada-1"), second = Path("montada-2");
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    const std::string deviceA = Shell("truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image +
+                                      "' && losetup --find --show '" + image + "'");
+    if (deviceA.empty() || Shell("mount '" + deviceA + "' '" + first + "' && echo ok") != "ok") {
+        if (!deviceA.empty()) Shell("losetup -d '" + deviceA + "'");
+        GTEST_SKIP() << "this machine cannot loop-mount a disk image (needs root and loop devices); "
+                        "the device-number change is covered on the file-system seam instead";
+    }
+    const auto base = Employees(0, 3000);
+    const std::string data = first + "/nomina.orv";
+    WriteBytes(data, BytesOf(base));
+    const std::string csv = CsvOf("tres-mil", Employees(5000, 3000));
+    const bool cut = CutShortAsAna(data, CutBefore::Call::PWrite, 2, [&] {
+        std::ostringstream out, err;
+        RunCommandLine({"importar", data, csv}, out, err);
+    });
+    struct stat before {};
+    ::stat(data.c_str(), &before);
+    Shell("umount '" + first + "'");
+    // With the first device still attached, the image gets another one.
+    const std::string deviceB = Shell("losetup --find --show '" + image + "'");
+    Shell("losetup -d '" + deviceA + "'");
+    ASSERT_FALSE(deviceB.empty());
+    ASSERT_EQ(Shell("mount '" + deviceB + "' '" + second + "' && echo ok"), "ok");
+    const std::string moved = second + "/nomina.orv";
+    struct stat after {};
+    ::stat(moved.c_str(), &after);
+    const std::string found = OpenedByBeto(moved);
+    Shell("umount '" + second + "'");
+    Shell("losetup -d '" + deviceB + "'");
+    ASSERT_TRUE(cut);
+    EXPECT_NE(before.st_dev, after.st_dev) << deviceA << " and " << deviceB;
+    EXPECT_EQ(found, BytesOf(base)) << "the half import is undone";
 }
 
 // 5. No lock-out: a deletion cut off, then its data file removed, stops
