@@ -28,6 +28,7 @@ constexpr std::uint32_t MaxMeta = 64u << 20;
 constexpr std::int64_t Sector = 512;
 constexpr std::int64_t Neighbourhood = 4096;  // the anchors' reach around a change
 constexpr std::size_t Piece = 1 << 20;        // bytes read or written at a time
+constexpr std::uint64_t WritebackStep = 8 << 20;
 constexpr std::int64_t Record = static_cast<std::int64_t>(RecordSize);
 const char* const BesideSuffix = ".diario";
 const char* const SetAsideMark = ".apartado-";
@@ -576,6 +577,12 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
             ReadExactly(dataFd, buffer.data(), n, from);
             sum.Add(buffer.data(), n);
             WriteExactly(s.fd.get(), buffer.data(), n, static_cast<std::int64_t>(s.bulkAt + at));
+            // The disk starts on each few megabytes while the next are read,
+            // so the entry's sync waits for little more than the last of them.
+            if ((at + n) % WritebackStep == 0 || at + n == e.beforeLength)
+                fs.StartWriteback(
+                    s.fd.get(), static_cast<off_t>(s.bulkAt + at + n - std::min<std::uint64_t>(at + n, WritebackStep)),
+                    static_cast<off_t>(std::min<std::uint64_t>(at + n, WritebackStep)));
             if (removal && change.copyMovedTo >= 0) {
                 const std::int64_t skip = std::max<std::int64_t>(0, e.offset + Record - from);
                 if (skip < static_cast<std::int64_t>(n))
@@ -664,7 +671,6 @@ void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, s
     FileSystem& fs = CurrentFileSystem();
     // The disk starts writing each few megabytes while the next are copied,
     // so the sync that follows waits for little more than the last of them.
-    constexpr std::int64_t WritebackStep = 8 << 20;
     std::vector<char> buffer(
         static_cast<std::size_t>(std::min<std::int64_t>(Piece, std::max<std::int64_t>(length, 1))));
     std::int64_t writtenBack = 0;
@@ -673,7 +679,7 @@ void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, s
         ReadExactly(in, buffer.data(), size, inOffset + done);
         WriteExactly(out, buffer.data(), size, outOffset + done);
         done += static_cast<std::int64_t>(size);
-        if (done - writtenBack >= WritebackStep || done == length) {
+        if (done - writtenBack >= static_cast<std::int64_t>(WritebackStep) || done == length) {
             fs.StartWriteback(out, static_cast<off_t>(outOffset + writtenBack), static_cast<off_t>(done - writtenBack));
             writtenBack = done;
         }

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
 #include <fstream>
@@ -167,6 +168,32 @@ TEST_F(ReadersWhileChangingTest, AChangeWaitsForAReaderAndASecondHolderIsStillRe
     EXPECT_EQ(ReadAll(exporter), (std::vector<std::string>{"Ana", "Luis", "Eva", "Sol"}));
     exporter.Close();
     window.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A folder mounted without locks (NFS "nolock" gone wrong, a file system
+// that has none) answers every lock with ENOLCK.
+class NoLocks : public FileSystem {
+public:
+    int Lock(int, int, struct flock*) override {
+        errno = ENOLCK;
+        return -1;
+    }
+};
+
+TEST_F(ReadersWhileChangingTest, AFileSystemWithoutLocksIsRefusedNotUsedUnprotected) {
+    NoLocks noLocks;
+    ScopedFileSystem scope(noLocks);
+    TRecordFile file;
+    file.Bind(path_);
+    const int expected = 1000 + ENOLCK;  // "I/O error 1037.", the system's own code
+    EXPECT_EQ(CodeOf([&] { file.Reopen(); }), expected);
+    EXPECT_EQ(file.state(), TRecordFile::State::Closed);
+    EXPECT_EQ(CodeOf([&] { file.ReopenForReading(); }), expected);
+    EXPECT_EQ(CodeOf([&] { file.CreateAnew(); }), expected);
 }
 
 }  // namespace
