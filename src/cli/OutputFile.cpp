@@ -98,4 +98,6 @@ void OutputFile::Commit(const std::function<void(int fd)>& check) {
     if (fs.Close(fd) != 0) Fail(InOutCodeFor(errno));
     if (!direct_ && fs.Rename(writing_.c_str(), path_.c_str()) != 0) Fail(InOutCodeForPath(errno, path_));
     done_ = true;
+    // The new name survives a power cut only once its folder is synced.
+    if (!direct_ && fs.SyncFolder(FolderOf(path_).c_str()) != 0) Fail(InOutCodeFor(errno));
 }

@@ -216,17 +216,20 @@ TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
         SCOPED_TRACE(kind + " " + std::to_string(n));
         // Only a failure the export can do without (a lock probe) lets it
         // finish; every other leaves the old spreadsheet whole.
-        EXPECT_EQ(ReadBytes(output), run.status == 0 ? whole : previous);
+        // The folder's sync comes after the rename: the new file is there,
+        // but the command cannot say it will survive a power cut.
+        EXPECT_EQ(ReadBytes(output), run.status == 0 || kind == "SyncFolder" ? whole : previous);
         EXPECT_EQ(FolderNames(dir_.path().toStdString()), (std::vector<std::string>{"datos.orv", "salida.csv"}));
         if (run.status == 0) continue;
         EXPECT_EQ(run.status, 1);
         failedKinds.insert(kind);
         // The output's own steps name the output.
-        if (kind == "Write" || kind == "Sync" || kind == "Rename")
+        if (kind == "Write" || kind == "Sync" || kind == "Rename" || kind == "SyncFolder")
             EXPECT_EQ(run.err, "empleados: " + output + ": Disk full.\n");
     }
     fs.Disarm();
-    for (const char* kind : {"Open", "Write", "Sync", "Close", "Rename"}) EXPECT_TRUE(failedKinds.count(kind)) << kind;
+    for (const char* kind : {"Open", "Write", "Sync", "Close", "Rename", "SyncFolder"})
+        EXPECT_TRUE(failedKinds.count(kind)) << kind;
 }
 
 TEST_F(ExportarTest, AFailedReadOfTheDataFileKeepsTheEarlierSpreadsheet) {

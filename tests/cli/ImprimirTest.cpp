@@ -159,14 +159,20 @@ TEST_F(ImprimirTest, AFailureAtAnyStepLeavesThePreviousPdfByteForByte) {
             continue;
         }
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(bytes(), previous);
         failedKinds.insert(kind);
+        // The folder's sync comes after the rename: the new file is there,
+        // but the command cannot say it will survive a power cut.
+        if (kind == "SyncFolder")
+            EXPECT_TRUE(WholePdf(bytes()));
+        else
+            EXPECT_EQ(bytes(), previous);
         // The output's own steps name the output.
-        if (kind == "Sync" || kind == "Rename")
+        if (kind == "Sync" || kind == "Rename" || kind == "SyncFolder")
             EXPECT_EQ(run.err, "empleados: " + pdf.toStdString() + ": Disk full.\n");
     }
     fs.Disarm();
-    for (const char* kind : {"Open", "Close", "Sync", "Rename", "PRead"}) EXPECT_TRUE(failedKinds.count(kind)) << kind;
+    for (const char* kind : {"Open", "Close", "Sync", "Rename", "SyncFolder", "PRead"})
+        EXPECT_TRUE(failedKinds.count(kind)) << kind;
 }
 
 // A disk that fills up while Qt writes the PDF (which Qt does not report):
