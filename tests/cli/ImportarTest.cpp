@@ -323,32 +323,6 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
 // Files of 2 GiB and more, whose record positions a 32-bit product wraps
 // round: the row goes after the last record, and nothing inside the file is
 // touched, whatever the count.
-TEST_F(ImportarTest, OneRowIntoAFileOfAnySizeNeverLandsInsideIt) {
-    const std::string one = WriteData("uno.orv", {Employee(7)});
-    ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);
-    const std::string data = Path("grande.orv");
-    for (const std::int64_t records : WrappingRecordCounts()) {
-        SCOPED_TRACE(records);
-        if (!MakeSparseDataFile(data, records, Employee(0), Employee(1)))
-            GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
-
-        const Run run = Command({"importar", data, Path("fila.csv")});
-
-        EXPECT_TRUE(NothingWrittenInside(data, records, Employee(0), Employee(1)));
-        // Added at byte 318 × count, or refused with the file as it was
-        // while the journal cannot undo a write past 2 GiB.
-        if (run.status == 0) {
-            EXPECT_EQ(FileSizeOf(data), (records + 1) * static_cast<std::int64_t>(RecordSize));
-            EXPECT_TRUE(SameFields(RecordAt(data, records), Employee(7)));
-        } else {
-            EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err, "empleados: " + data + ": I/O error 131.\n");
-            EXPECT_EQ(FileSizeOf(data), records * static_cast<std::int64_t>(RecordSize));
-        }
-        ASSERT_EQ(std::remove(data.c_str()), 0);
-    }
-}
-
 TEST_F(ImportarTest, OneRowIntoAFilePast2GiBIsAddedAtByte318TimesTheCount) {
     const std::string one = WriteData("uno.orv", {Employee(7)});
     ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);

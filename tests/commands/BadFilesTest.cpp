@@ -618,32 +618,6 @@ TEST_F(BadFilesTest, ARecordCountBeyond32BitsShowsTheLargestTotalAndNoLastNumber
 // "Guardar Empleado" on files whose record positions a 32-bit product wraps
 // round: the employee goes after the last record, and nothing inside the
 // file is touched, whatever the count.
-TEST_F(BadFilesTest, AnAddToAFileOfAnySizeNeverLandsInsideIt) {
-    const std::string path = (HomePath() + "/grande.orv").toStdString();
-    for (const std::int64_t records : WrappingRecordCounts()) {
-        SCOPED_TRACE(records);
-        if (!MakeSparseDataFile(path, records, Employee("Ana"), Employee("Zoe")))
-            GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
-
-        RestartOn(QString::fromStdString(path));
-        Add(QStringLiteral("Nuevo"));
-
-        EXPECT_TRUE(NothingWrittenInside(path, records, Employee("Ana"), Employee("Zoe")));
-        // Added at byte 318 × count, or refused with the file as it was
-        // while the journal cannot undo a write past 2 GiB.
-        if (ErrorBoxes().empty()) {
-            EXPECT_EQ(FileSizeOf(path), (records + 1) * static_cast<std::int64_t>(RecordSize));
-            EXPECT_EQ(::RecordAt(path, records).Nombre.Text(), "Nuevo");
-            EXPECT_EQ(form->Edit1->text(), "");
-        } else {
-            EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
-            EXPECT_EQ(FileSizeOf(path), records * static_cast<std::int64_t>(RecordSize));
-            EXPECT_EQ(form->Edit1->text(), "Nuevo") << "the employee stays in the panel";
-        }
-        ASSERT_EQ(std::remove(path.c_str()), 0);
-    }
-}
-
 TEST_F(BadFilesTest, AnAddToAFilePast2GiBLandsAtByte318TimesTheCount) {
     const std::string path = (HomePath() + "/grande.orv").toStdString();
     for (const std::int64_t records : WrappingRecordCounts()) {
@@ -658,6 +632,7 @@ TEST_F(BadFilesTest, AnAddToAFilePast2GiBLandsAtByte318TimesTheCount) {
         EXPECT_TRUE(NothingWrittenInside(path, records, Employee("Ana"), Employee("Zoe")));
         EXPECT_EQ(FileSizeOf(path), (records + 1) * static_cast<std::int64_t>(RecordSize));
         EXPECT_EQ(::RecordAt(path, records).Nombre.Text(), "Nuevo");
+        EXPECT_EQ(form->Edit1->text(), "");
         ASSERT_EQ(std::remove(path.c_str()), 0);
     }
 }

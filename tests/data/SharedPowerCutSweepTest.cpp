@@ -142,6 +142,13 @@ TEST_F(SharedPowerCutSweepTest, EveryCutStateOpenedByAnotherAccountDeviceOrAfter
     constexpr int Records = 20;  // past the anchors' 4 KiB
     const std::string initial = BytesOf(0, Records);
     const std::string otherCompany = BytesOf(900, Records);
+    auto Remove = [&](TRecordFile& f, std::int64_t record) {
+        TRecordFile scratch;
+        scratch.Bind(folder_.path().toStdString() + "/Auxiliar.dat");
+        scratch.CreateAnew();
+        TEmpleado last;
+        f.RemoveRecordThrough(record, scratch, last);
+    };
     auto withData = [&](const std::function<void(TRecordFile&)>& change) {
         return [this, change] {
             TRecordFile file;
@@ -161,20 +168,8 @@ TEST_F(SharedPowerCutSweepTest, EveryCutStateOpenedByAnotherAccountDeviceOrAfter
              f.Seek(12);
              f.WriteDurably({Numbered(300)});
          })},
-        {"delete the first", withData([&](TRecordFile& f) {
-             TRecordFile scratch;
-             scratch.Bind(folder_.path().toStdString() + "/Auxiliar.dat");
-             scratch.CreateAnew();
-             TEmpleado last;
-             f.RemoveRecordThrough(0, scratch, last);
-         })},
-        {"delete the 15th", withData([&](TRecordFile& f) {
-             TRecordFile scratch;
-             scratch.Bind(folder_.path().toStdString() + "/Auxiliar.dat");
-             scratch.CreateAnew();
-             TEmpleado last;
-             f.RemoveRecordThrough(14, scratch, last);
-         })},
+        {"delete the first", withData([&](TRecordFile& f) { Remove(f, 0); })},
+        {"delete the 15th", withData([&](TRecordFile& f) { Remove(f, 14); })},
     };
 
     std::string after;
