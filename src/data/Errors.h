@@ -18,6 +18,14 @@ public:
     static std::string MessageFor(int code);
 };
 
+// A reader found a change cut short that it may not settle: settling it
+// writes the file, and the reader's account may not. The message is the
+// old run time's; the front ends say the cause.
+class EPendingChangeNeedsWriteAccess : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 // The old run time's code for a failed system call's errno.
 int InOutCodeFor(int error);
 

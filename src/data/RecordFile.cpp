@@ -181,7 +181,12 @@ void TRecordFile::ReopenForReading() {
         if (settled > 0) Fail(SharingViolation);  // it stays: someone else is at it
         TRecordFile writer;
         writer.Bind(name_);
-        writer.Reopen();
+        try {
+            writer.Reopen();
+        } catch (const EInOutError& e) {
+            if (e.ErrorCode == AccessDenied) throw EPendingChangeNeedsWriteAccess(AccessDenied);
+            throw;
+        }
         writer.Close();
     }
     fd_ = fd.Release();

@@ -13,9 +13,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/RecordJournal.h"
 #include "data/RecordFile.h"
 #include "RecordFileTestSupport.h"
 
@@ -194,6 +197,59 @@ TEST_F(ReadersWhileChangingTest, AFileSystemWithoutLocksIsRefusedNotUsedUnprotec
     EXPECT_EQ(file.state(), TRecordFile::State::Closed);
     EXPECT_EQ(CodeOf([&] { file.ReopenForReading(); }), expected);
     EXPECT_EQ(CodeOf([&] { file.CreateAnew(); }), expected);
+}
+
+// A reader that may not write finds a change cut short: it is refused, the
+// file is not read half changed, and the refusal says why.
+class ReadOnlyAccount : public FileSystem {
+public:
+    int Open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_ACCMODE) != O_RDONLY) {
+            errno = EACCES;
+            return -1;
+        }
+        return FileSystem::Open(path, flags, mode);
+    }
+};
+
+TEST_F(ReadersWhileChangingTest, AReaderWithoutWriteAccessIsRefusedAPendingChange) {
+    {
+        const int fd = ::open(path_.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        const TEmpleado added = Named("Sol");
+        PendingChange change;
+        change.oldSize = 3 * 318;
+        change.offset = 3 * 318;
+        change.end = 4 * 318;
+        change.after = reinterpret_cast<const char*>(&added);
+        change.afterLength = sizeof added;
+        ChangeJournal journal = ChangeJournal::Arm(fd, path_, change);
+        ASSERT_EQ(::pwrite(fd, &added, sizeof added, 3 * 318), static_cast<ssize_t>(sizeof added));
+        ::close(fd);
+    }  // cut short: the entry stays
+    {
+        ReadOnlyAccount readOnly;
+        ScopedFileSystem scope(readOnly);
+        TRecordFile exporter;
+        exporter.Bind(path_);
+        bool pending = false;
+        EXPECT_EQ(CodeOf([&] {
+                      try {
+                          exporter.ReopenForReading();
+                      } catch (const EPendingChangeNeedsWriteAccess&) {
+                          pending = true;
+                          throw;
+                      }
+                  }),
+                  5);
+        EXPECT_TRUE(pending);
+        EXPECT_EQ(exporter.state(), TRecordFile::State::Closed);
+    }
+    // Whoever may write settles it; then everyone reads the file as it was.
+    TRecordFile exporter;
+    exporter.Bind(path_);
+    exporter.ReopenForReading();
+    EXPECT_EQ(ReadAll(exporter), (std::vector<std::string>{"Ana", "Luis", "Eva"}));
 }
 
 }  // namespace
