@@ -1,6 +1,6 @@
-// `empleados exportar`: the data file as a spreadsheet, one row per record in
-// file order, read and written a buffer at a time (memory stays flat however
-// large the file).
+// `empleados exportar`: the data file as a spreadsheet (CSV, .xlsx or .ods),
+// one row per record in file order, read and written a buffer at a time
+// (for CSV, memory stays flat however large the file).
 #include <cerrno>
 #include <ostream>
 #include "cli/Commands.h"
@@ -9,7 +9,8 @@
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 
-int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err) {
+int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err,
+             const ExportOptions& options) {
     ProgramState state;
     try {
         state.Archivo.Bind(dataFile);
@@ -39,8 +40,9 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
 
     std::string failing = outputName;
     try {
-        CsvWriter csv(fd);
-        EmployeeRowWriter rows(csv);
+        const std::unique_ptr<SheetWriter> sheet = OpenSheetWriter(options.format.value_or(SheetFormat::Csv), fd,
+                                                                   csvFile.value_or(std::string()), options.dialect);
+        EmployeeRowWriter rows(*sheet);
         rows.Header();
         for (std::int32_t i = 0;; ++i) {
             failing = dataFile;
@@ -53,7 +55,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
                     << "el sueldo no se pudo calcular (Floating point overflow); sus celdas quedan vacías\n";
         }
         failing = outputName;
-        csv.Flush();
+        sheet->Finish();
     } catch (const std::exception& e) {
         return giveUp(failing, e);
     }
