@@ -14,9 +14,9 @@
 namespace {
 
 const char Usage[] =
-    "Uso: empleados exportar DATOS.orv [SALIDA.csv|.xlsx|.ods] [--separador S] [--decimal D]\n"
-    "                        [--formato csv|xlsx|ods]\n"
-    "     empleados importar DATOS.orv ENTRADA.csv|.xlsx|.ods [--decimal D] [--formato csv|xlsx|ods]\n"
+    "Uso: empleados exportar DATOS.orv [SALIDA.csv] [--separador S] [--decimal D] [--formato F]\n"
+    "     empleados importar DATOS.orv ENTRADA.csv [--decimal D] [--formato F]\n"
+    "     (SALIDA y ENTRADA también .xlsx u .ods; F: csv, xlsx u ods)\n"
     "     empleados imprimir DATOS.orv (--pdf SALIDA.pdf | --impresora NOMBRE)\n"
     "                        [--fuente NOMBRE] [--tamaño PUNTOS]\n"
     "     empleados --help | --version\n"

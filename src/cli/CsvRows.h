@@ -16,6 +16,7 @@ public:
     std::size_t CellCount() const override { return reader_.CellCount(); }
     std::string_view Cell(std::size_t i) const override { return reader_.Cell(i); }
     bool IsNumber(std::size_t) const override { return false; }
+    bool MissingCellsAreEmpty() const override { return false; }
     std::string Place(std::size_t i) const override;
     std::string ProblemPlace() const override;
     const std::string& Problem() const override { return reader_.Problem(); }

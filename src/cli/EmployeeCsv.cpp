@@ -155,12 +155,20 @@ namespace {
 
 bool IsBlank(std::string_view cell) { return TrimBlanks(cell).empty(); }
 
-// The row's cells without the empty ones after the `columns` expected.
+// The row's cells without the empty ones after the `columns` expected (and,
+// in a sheet, with the empty ones it does not store).
 std::size_t CountedCells(const InputRows& row, std::size_t columns) {
     std::size_t count = row.CellCount();
     while (count > columns && IsBlank(row.Cell(count - 1))) --count;
+    if (count < columns && row.MissingCellsAreEmpty()) count = columns;
     return count;
 }
+
+std::string_view CellOf(const InputRows& row, std::size_t i) {
+    return i < row.CellCount() ? row.Cell(i) : std::string_view();
+}
+
+bool IsNumberCell(const InputRows& row, std::size_t i) { return i < row.CellCount() && row.IsNumber(i); }
 
 // A cell's text as UTF-8, for a message.
 std::string AsUtf8(std::string_view cell, TextEncoding encoding) {
@@ -207,7 +215,7 @@ void CheckHeader(const InputRows& header, TextEncoding encoding, std::vector<Cel
                                 "; se esperaban 12 (o 17, con las del sueldo)"});
     }
     for (std::size_t i = 0; i < std::min(count, columns); ++i) {
-        const std::string cell = AsUtf8(header.Cell(i), encoding);
+        const std::string cell = AsUtf8(CellOf(header, i), encoding);
         if (cell != headings[i])
             problems.push_back({static_cast<int>(i + 1), "la cabecera no es la de empleados: se esperaba " +
                                                              Quoted(headings[i]) + ", no " + Quoted(cell)});
@@ -233,7 +241,7 @@ void RecordFromRow(const InputRows& row, std::size_t columns, const CellReading&
     thread_local std::string normalized;
     std::string why;
     for (std::size_t i = 0; i < TextColumns; ++i) {
-        if (!AsWindows1252(row.Cell(i), reading.encoding, bytes, why)) {
+        if (!AsWindows1252(CellOf(row, i), reading.encoding, bytes, why)) {
             problems.push_back({static_cast<int>(i + 1), CaptionQuoted(i) + ": " + why});
             continue;
         }
@@ -253,7 +261,7 @@ void RecordFromRow(const InputRows& row, std::size_t columns, const CellReading&
         (record.*PanelRows[i].text).Store(bytes);
     }
     for (std::size_t column = TextColumns; column < FieldColumns; ++column) {
-        const std::string_view cell = row.Cell(column);
+        const std::string_view cell = CellOf(row, column);
         const auto refuse = [&](const std::string& reason) {
             problems.push_back({static_cast<int>(column + 1), CaptionQuoted(column) + reason});
         };
@@ -263,7 +271,7 @@ void RecordFromRow(const InputRows& row, std::size_t columns, const CellReading&
             refuse(" no es un número válido: " + Quoted(cell));
             continue;
         }
-        const MarkReading marks = row.IsNumber(column) ? MarkReading{} : ClassifyMarks(bytes);
+        const MarkReading marks = IsNumberCell(row, column) ? MarkReading{} : ClassifyMarks(bytes);
         if (marks.kind != MarkKind::None) {
             normalized.clear();
             for (char c : bytes)

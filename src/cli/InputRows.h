@@ -24,6 +24,9 @@ public:
     // message after "FILE:": "14:8" (line and column of a CSV file) or "H14"
     // (a sheet's cell).
     virtual std::string Place(std::size_t i) const = 0;
+    // Whether cells missing at a row's end are empty ones (a sheet stores
+    // no empty cell), rather than a row too short (a CSV file).
+    virtual bool MissingCellsAreEmpty() const = 0;
     virtual std::string ProblemPlace() const = 0;
     virtual const std::string& Problem() const = 0;
 };

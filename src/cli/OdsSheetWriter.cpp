@@ -1,6 +1,5 @@
 #include "cli/OdsSheetWriter.h"
 
-#include <charconv>
 #include "cli/NumberCells.h"
 
 namespace {
@@ -103,13 +102,11 @@ void OdsSheetWriter::Float(std::string_view value, std::string_view shown, const
 }
 
 void OdsSheetWriter::Number(const Real48& number) {
-    // The value exactly as stored (a six-byte real is a double exactly), and
-    // the program's own shortest text for it to show.
-    char value[NumberCellSize];
-    const auto end = std::to_chars(value, value + sizeof value, static_cast<double>(Widen(number))).ptr;
-    char shown[NumberCellSize];
-    Float(std::string_view(value, static_cast<std::size_t>(end - value)),
-          std::string_view(shown, WriteShortestNumber(number, shown)), "");
+    // The shortest text that reads back as the stored number: 100.1 in the
+    // sheet, not the 100.099999999977 of its six bytes.
+    char text[NumberCellSize];
+    const std::string_view shortest(text, WriteShortestNumber(number, text));
+    Float(shortest, shortest, "");
 }
 
 void OdsSheetWriter::Money(Extended amount) {

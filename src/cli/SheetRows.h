@@ -10,6 +10,7 @@ public:
     std::size_t CellCount() const override { return cells_.size(); }
     std::string_view Cell(std::size_t i) const override { return cells_[i].text; }
     bool IsNumber(std::size_t i) const override { return cells_[i].number; }
+    bool MissingCellsAreEmpty() const override { return true; }
     std::string Place(std::size_t i) const override;
     std::string ProblemPlace() const override { return problemPlace_; }
     const std::string& Problem() const override { return problem_; }

@@ -2,9 +2,18 @@
 
 #include <xlsxwriter.h>
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include "cli/NumberCells.h"
 #include "data/Errors.h"
+
+namespace {
+// A number's text as a double, whatever the C library's locale.
+double Double(const char* text, std::size_t length) {
+    double value = 0;
+    std::from_chars(text, text + length, value);
+    return value;
+}
+}  // namespace
 
 XlsxSheetWriter::XlsxSheetWriter(const std::string& path) {
     lxw_workbook_options options{};
@@ -38,15 +47,16 @@ void XlsxSheetWriter::Text(std::string_view text) {
     ++column_;
 }
 
+// The shortest text that reads back as the stored number, as the sheet's
+// number: 100.1, not the 100.099999999977 of its six bytes.
 void XlsxSheetWriter::Number(const Real48& number) {
-    Check(worksheet_write_number(sheet_, row_, column_++, static_cast<double>(Widen(number)), nullptr));
+    char text[NumberCellSize];
+    Check(worksheet_write_number(sheet_, row_, column_++, Double(text, WriteShortestNumber(number, text)), nullptr));
 }
 
 void XlsxSheetWriter::Money(Extended amount) {
     char text[NumberCellSize];
-    const std::size_t length = WriteMoney(amount, text);
-    text[length] = '\0';
-    Check(worksheet_write_number(sheet_, row_, column_++, std::strtod(text, nullptr), money_));
+    Check(worksheet_write_number(sheet_, row_, column_++, Double(text, WriteMoney(amount, text)), money_));
 }
 
 void XlsxSheetWriter::EndRow() {

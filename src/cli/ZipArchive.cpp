@@ -5,6 +5,7 @@
 #include <minizip/zip.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
@@ -148,6 +149,7 @@ std::string ZipReader::ReadAll(const std::string& name) {
 
 qint64 ZipEntryDevice::readData(char* data, qint64 size) {
     if (ended_) return -1;
+    if (size <= 0) return 0;
     const std::size_t got = zip_.Read(data, static_cast<std::size_t>(size));
     if (got == 0) ended_ = true;
     return ended_ ? -1 : static_cast<qint64>(got);
@@ -178,7 +180,17 @@ void ZipWriter::Add(const std::string& name, bool deflate) {
         entryOpen_ = false;
         if (closed != ZIP_OK) Fail(closed);
     }
+    // Dated now, as any file written now.
     zip_fileinfo info{};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
     const int result =
         zipOpenNewFileInZip3_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
                                 deflate ? 1 : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0);
