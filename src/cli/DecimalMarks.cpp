@@ -10,6 +10,8 @@ std::string Quoted(std::string_view text) { return "Â«" + std::string(text) + "Â
 
 std::string MarkName(char mark) { return mark == ',' ? "coma" : "punto"; }
 
+std::string TheMark(char mark) { return mark == ',' ? "la coma" : "el punto"; }
+
 }  // namespace
 
 MarkReading ClassifyMarks(std::string_view text) {
@@ -49,7 +51,7 @@ bool ReadDecimalMark(std::string_view text, const MarkReading& reading, char dec
         case MarkKind::Decimal:
             if (decimal != 0 && reading.mark != decimal) {
                 why = Quoted(text) + " lleva " + MarkName(reading.mark) +
-                      " decimal, pero en este archivo la marca decimal es la " + MarkName(decimal) + " (no se mezclan)";
+                      " decimal, pero en este archivo la marca decimal es " + TheMark(decimal) + " (no se mezclan)";
                 return false;
             }
             break;
@@ -61,7 +63,7 @@ bool ReadDecimalMark(std::string_view text, const MarkReading& reading, char dec
                     if (c != reading.mark) whole += c;
                 why = Quoted(text) + " es ambiguo: puede ser " + whole + " (con " + MarkName(reading.mark) +
                       " de miles) o llevar " + MarkName(reading.mark) + " decimal; no se adivina";
-                why += decimal != 0 ? std::string(": en este archivo la marca decimal es la ") + MarkName(decimal)
+                why += decimal != 0 ? ": en este archivo la marca decimal es " + TheMark(decimal)
                                     : std::string(": indique la marca decimal con --decimal");
                 return false;
             }

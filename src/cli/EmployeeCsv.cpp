@@ -153,7 +153,8 @@ bool EmployeeRowWriter::Row(ProgramState& state) {
 
 namespace {
 
-bool IsBlank(std::string_view cell) { return TrimBlanks(cell).empty(); }
+// Nothing but spaces and tabs.
+bool IsBlank(std::string_view cell) { return cell.find_first_not_of(" \t") == std::string_view::npos; }
 
 // The row's cells without the empty ones after the `columns` expected (and,
 // in a sheet, with the empty ones it does not store).

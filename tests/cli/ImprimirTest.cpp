@@ -98,13 +98,14 @@ TEST_F(ImprimirTest, NothingToPrintOrNoFileToReadIsSaidAndNoPdfIsMade) {
     const std::string missing = (HomePath() + "/otro.orv").toStdString();
     const Run none = Command({"imprimir", missing, "--pdf", pdf});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "empleados: " + missing + ": File not found.\n");
+    EXPECT_EQ(none.err, "empleados: " + missing + ": File not found. No hay ningún archivo con ese nombre.\n");
 
     const QString data = WriteDataFile("datos.orv", {Employee(0)});
     const std::string badPdf = (HomePath() + "/no/existe.pdf").toStdString();
     const Run bad = Command({"imprimir", data.toStdString(), "--pdf", badPdf});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "empleados: " + badPdf + ": Invalid filename.\n");
+    EXPECT_EQ(bad.err, "empleados: " + badPdf +
+                           ": Invalid filename. La carpeta no existe, o el nombre no sirve para un archivo.\n");
 
     const Run printer = Command({"imprimir", data.toStdString(), "--impresora", "No Hay Tal"});
     EXPECT_EQ(printer.status, 1);
