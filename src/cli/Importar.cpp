@@ -40,15 +40,20 @@ struct UndecidedMarks {
 
     static int MarkIndex(char mark) { return mark == ',' ? 1 : 0; }
 
-    void Add(long order, const MarkedCell& cell, const std::string& place) {
+    // Cells come in the file's order: once a list is full, the rest are counted.
+    void Add(long order, const MarkedCell& cell, const InputRows& row) {
         if (cell.reading.kind == MarkKind::Decimal && !firstDecimal) firstDecimal = cell.reading.mark;
+        ProblemList& list = lists[MarkIndex(cell.reading.mark)][cell.reading.kind == MarkKind::Decimal ? 0 : 1];
+        if (list.Full()) {
+            list.AddLater();
+            return;
+        }
         // Refused only when the file's mark is the other one: the reason for that case.
         std::string normalized;
         std::string why;
         ReadDecimalMark(cell.text, cell.reading, cell.reading.mark == ',' ? '.' : ',', normalized, why);
         const auto column = static_cast<std::size_t>(cell.column - 1);
-        lists[MarkIndex(cell.reading.mark)][cell.reading.kind == MarkKind::Decimal ? 0 : 1].Add(
-            order, column, place, CaptionQuoted(column) + " " + why);
+        list.Add(order, column, row.Place(column), CaptionQuoted(column) + " " + why);
     }
 
     // The problems once the file's mark is `decimal`.
@@ -115,7 +120,7 @@ void CheckInput(const std::string& file, const ImportOptions& options, InputPlan
             const auto cell = static_cast<std::size_t>(p.column - 1);
             problems.Add(order, cell, rows->Place(cell), p.reason);
         }
-        for (const MarkedCell& m : marked) undecided.Add(order, m, rows->Place(static_cast<std::size_t>(m.column - 1)));
+        for (const MarkedCell& m : marked) undecided.Add(order, m, *rows);
     }
     if (header) problems.Add(0, 0, csv ? "1:1" : "A1", "falta la cabecera: el archivo está vacío");
     if (csv && plan.reading.decimal == 0) {

@@ -15,6 +15,10 @@ public:
     // Another list's problems, merged in the file's order.
     void Merge(const ProblemList& other);
     long Count() const { return count_; }
+    // Whether the list keeps no more lines: a later problem (in the file's
+    // order) is only counted, and AddLater may take its place unwritten.
+    bool Full() const { return kept_.size() >= Shown; }
+    void AddLater() { ++count_; }
 
     // Writes the kept problems, each line made safe for a terminal, then
     // "y N problemas más" for the rest.
