@@ -3,6 +3,9 @@
 #include <optional>
 #include <ostream>
 #include "cli/Commands.h"
+#include "cli/FileMessages.h"
+#include "cli/TerminalText.h"
+#include "data/Errors.h"
 #include "data/RecordJournal.h"
 
 #ifndef EMPLEADOS_VERSION
@@ -12,8 +15,9 @@
 namespace {
 
 const char Usage[] =
-    "Uso: empleados exportar DATOS.orv [SALIDA.csv]\n"
-    "     empleados importar DATOS.orv ENTRADA.csv\n"
+    "Uso: empleados exportar DATOS.orv [SALIDA.csv] [--separador S] [--decimal D] [--formato F]\n"
+    "     empleados importar DATOS.orv ENTRADA.csv [--decimal D] [--formato F]\n"
+    "     (SALIDA y ENTRADA también .xlsx u .ods; F: csv, xlsx u ods)\n"
     "     empleados imprimir DATOS.orv (--pdf SALIDA.pdf | --impresora NOMBRE)\n"
     "                        [--fuente NOMBRE] [--tamaño PUNTOS]\n"
     "     empleados --help | --version\n"
@@ -24,17 +28,29 @@ const char Help[] =
     "mismo archivo de empleados, sin ventana y sin pantalla.\n"
     "\n"
     "  empleados exportar DATOS.orv [SALIDA.csv]\n"
-    "      Escribe el archivo como planilla CSV (UTF-8, separada por comas), una\n"
-    "      fila por empleado en el orden del archivo: los doce campos con los\n"
-    "      títulos del panel y las cifras de la hoja de sueldo (Sueldo Bruto,\n"
-    "      I.R.P. (3,25%), DISSE (3%), B.P.S. (13%), Sueldo Líquido). Sin\n"
-    "      SALIDA.csv, a la salida estándar.\n"
+    "  empleados exportar DATOS.orv SALIDA.xlsx | SALIDA.ods\n"
+    "      Escribe el archivo como planilla, una fila por empleado en el orden\n"
+    "      del archivo: los doce campos con los títulos del panel y las cifras\n"
+    "      de la hoja de sueldo (Sueldo Bruto, I.R.P. (3,25%), DISSE (3%),\n"
+    "      B.P.S. (13%), Sueldo Líquido). Sin SALIDA, CSV a la salida estándar.\n"
+    "      El CSV (UTF-8) sigue el idioma del sistema: en español, «;» entre\n"
+    "      celdas y coma decimal; en otro, «,» y punto decimal.\n"
+    "      --separador S     «,», «;» o «tab» entre las celdas del CSV\n"
+    "      --decimal D       «.» o «,» como marca decimal del CSV\n"
+    "      --formato F       csv, xlsx u ods, sea cual sea la extensión de SALIDA\n"
     "\n"
-    "  empleados importar DATOS.orv ENTRADA.csv\n"
-    "      Agrega al final del archivo los empleados de una planilla con las\n"
-    "      mismas doce columnas (las del sueldo, si están, no se leen). Revisa\n"
+    "  empleados importar DATOS.orv ENTRADA.csv | ENTRADA.xlsx | ENTRADA.ods\n"
+    "      Agrega al final del archivo (si no existe, lo crea) los empleados de\n"
+    "      una planilla con las mismas doce columnas (las del sueldo, si están,\n"
+    "      no se leen; de una .xlsx u .ods, la primera hoja). Del CSV reconoce\n"
+    "      el separador por la fila de títulos, UTF-8 o Windows-1252, y la marca\n"
+    "      decimal por sus números; un número que podría leerse de dos maneras\n"
+    "      (1.234,50 o 7.125 con coma decimal) no se adivina: se rechaza. Revisa\n"
     "      todas las filas antes de escribir: ante cualquier problema lo dice\n"
-    "      como ENTRADA.csv:LÍNEA:COLUMNA: motivo y no agrega ninguno.\n"
+    "      como ENTRADA.csv:LÍNEA:COLUMNA: motivo (ENTRADA.xlsx:H14: motivo en\n"
+    "      una planilla) y no agrega ninguno. Las filas vacías no cuentan.\n"
+    "      --decimal D       la marca decimal del CSV, cuando sus números no la dicen\n"
+    "      --formato F       csv, xlsx u ods, sea cual sea la extensión de ENTRADA\n"
     "\n"
     "  empleados imprimir DATOS.orv --pdf SALIDA.pdf\n"
     "  empleados imprimir DATOS.orv --impresora NOMBRE\n"
@@ -116,12 +132,89 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err) {
     return Imprimir(*dataFile, options, err);
 }
 
+// exportar and importar: their files, then --separador, --decimal, --formato.
+int RunSheetCommand(const std::vector<std::string>& args, std::ostream& err) {
+    const bool exporting = args[0] == "exportar";
+    std::vector<std::string> files;
+    std::optional<char> separator;
+    std::optional<char> decimal;
+    std::optional<SheetFormat> format;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (!IsOption(arg)) {
+            files.push_back(arg);
+            continue;
+        }
+        std::optional<std::string> value;
+        const std::size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
+        if (arg != "--decimal" && arg != "--formato" && !(exporting && arg == "--separador"))
+            return UsageError(err, "opción desconocida «" + arg + "»");
+        if (!value) {
+            if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
+            value = args[++i];
+        }
+        if (arg == "--separador") {
+            if (separator) return UsageError(err, "la opción «--separador» está repetida");
+            separator = SeparatorNamed(*value);
+            if (!separator) return UsageError(err, "«" + *value + "» no es un separador: «,», «;» o «tab»");
+        } else if (arg == "--decimal") {
+            if (decimal) return UsageError(err, "la opción «--decimal» está repetida");
+            decimal = DecimalNamed(*value);
+            if (!decimal) return UsageError(err, "«" + *value + "» no es una marca decimal: «.» o «,»");
+        } else {
+            if (format) return UsageError(err, "la opción «--formato» está repetida");
+            format = SheetFormatNamed(*value);
+            if (!format) return UsageError(err, "«" + *value + "» no es un formato: csv, xlsx u ods");
+        }
+    }
+    if (files.size() < (exporting ? 1u : 2u)) return UsageError(err, "faltan argumentos");
+    if (files.size() > 2) return UsageError(err, "sobra el argumento «" + files[2] + "»");
+
+    if (!exporting) {
+        ImportOptions options;
+        options.decimal = decimal;
+        options.format = format;
+        return Importar(files[0], files[1], err, options);
+    }
+    // "-", as no file, is standard output.
+    const bool toFile = files.size() > 1 && files[1] != "-";
+    ExportOptions options;
+    options.format = format ? *format : toFile ? SheetFormatOfPath(files[1]) : SheetFormat::Csv;
+    if (options.format != SheetFormat::Csv) {
+        if (!toFile) return UsageError(err, "una planilla .xlsx u .ods se escribe en un archivo: falta SALIDA");
+        if (separator || decimal) return UsageError(err, "--separador y --decimal son del formato CSV");
+    }
+    // The locale's dialect, with what the options change.
+    CsvDialect dialect = LocaleDialect();
+    if (separator) {
+        dialect.separator = *separator;
+        if (*separator == ',' && !decimal) dialect.decimal = '.';
+    }
+    if (decimal) {
+        dialect.decimal = *decimal;
+        if (*decimal == ',' && !separator && dialect.separator == ',') dialect.separator = ';';
+    }
+    if (dialect.separator == ',' && dialect.decimal == ',')
+        return UsageError(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
+    options.dialect = dialect;
+    return Exportar(files[0], toFile ? std::optional<std::string>(files[1]) : std::nullopt, err, options);
+}
+
 }  // namespace
 
 std::string VersionText() { return std::string("empleados ") + EMPLEADOS_VERSION; }
 
 int ReportFailure(std::ostream& err, const std::string& file, const std::exception& failure) {
-    err << "empleados: " << file << ": " << failure.what() << ".\n";
+    std::string message = "empleados: " + file + ": " + failure.what() + ".";
+    if (const auto* io = dynamic_cast<const EInOutError*>(&failure)) {
+        const std::string cause = CauseOfFailure(*io);
+        if (!cause.empty()) message += " " + cause;
+    }
+    err << TerminalText(message) << '\n';
     return ExitFailed;
 }
 
@@ -149,24 +242,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         JournalNoticeSink previous;
     } notices(err);
     if (command == "exportar" || command == "importar" || command == "imprimir") RetireOrphanedEntries();
-    // Arguments of exportar and importar: files only.
-    auto files = [&](std::size_t least, std::size_t most) -> std::optional<std::string> {
-        for (std::size_t i = 1; i < args.size(); ++i)
-            if (IsOption(args[i])) return "opción desconocida «" + args[i] + "»";
-        if (args.size() - 1 < least) return std::string("faltan argumentos");
-        if (args.size() - 1 > most) return "sobra el argumento «" + args[most + 1] + "»";
-        return std::nullopt;
-    };
-    if (command == "exportar") {
-        if (const auto why = files(1, 2)) return UsageError(err, *why);
-        // "-", as no file, is standard output.
-        const bool toFile = args.size() > 2 && args[2] != "-";
-        return Exportar(args[1], toFile ? std::optional<std::string>(args[2]) : std::nullopt, err);
-    }
-    if (command == "importar") {
-        if (const auto why = files(2, 2)) return UsageError(err, *why);
-        return Importar(args[1], args[2], err);
-    }
+    if (command == "exportar" || command == "importar") return RunSheetCommand(args, err);
     if (command == "imprimir") return RunImprimir(args, err);
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
 }

@@ -3,6 +3,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include "cli/CsvDialect.h"
+#include "cli/SheetFormat.h"
 
 // The commands of the command line. Each returns the exit status and writes
 // its messages (failures, warnings) to `err`, which main() ties to standard
@@ -11,11 +13,22 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
-// `exportar DATOS.orv [SALIDA.csv]`; without an output file, to standard output.
-int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err);
+// `exportar DATOS.orv [SALIDA] [--separador S] [--decimal D] [--formato F]`;
+// without an output file, CSV to standard output.
+struct ExportOptions {
+    CsvDialect dialect;                 // CSV's
+    std::optional<SheetFormat> format;  // by default, by the output's extension
+};
+int Exportar(const std::string& dataFile, const std::optional<std::string>& outputFile, std::ostream& err,
+             const ExportOptions& options = {});
 
-// `importar DATOS.orv ENTRADA.csv`.
-int Importar(const std::string& dataFile, const std::string& csvFile, std::ostream& err);
+// `importar DATOS.orv ENTRADA [--decimal D] [--formato F]`.
+struct ImportOptions {
+    std::optional<char> decimal;        // CSV's decimal mark, when the file's own cells do not tell it
+    std::optional<SheetFormat> format;  // by default, by the input's extension
+};
+int Importar(const std::string& dataFile, const std::string& inputFile, std::ostream& err,
+             const ImportOptions& options = {});
 
 // `imprimir DATOS.orv --pdf SALIDA.pdf | --impresora NOMBRE [--fuente NOMBRE] [--tamaño PUNTOS]`.
 struct PrintOptions {
@@ -27,5 +40,7 @@ struct PrintOptions {
 int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostream& err);
 
 // "empleados: FILE: MESSAGE." on `err`, the message as the error box shows
-// it (the program's own text for the code, followed by "."); returns ExitFailed.
+// it (the program's own text for the code, followed by "."), then, for a
+// file's error code, what usually causes it, in Spanish ("I/O error 32.
+// Otra copia del programa ..."); returns ExitFailed.
 int ReportFailure(std::ostream& err, const std::string& file, const std::exception& failure);

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t BufferSize = 1 << 20;
 }
 
-CsvWriter::CsvWriter(int fd) : fd_(fd), buffer_(BufferSize) {}
+CsvWriter::CsvWriter(int fd, char separator) : fd_(fd), separator_(separator), buffer_(BufferSize) {}
 
 void CsvWriter::Append(const char* bytes, std::size_t size) {
     while (size > 0) {
@@ -25,14 +25,14 @@ void CsvWriter::Append(const char* bytes, std::size_t size) {
 }
 
 void CsvWriter::StartCell() {
-    if (rowStarted_) Append(",", 1);
+    if (rowStarted_) Append(&separator_, 1);
     rowStarted_ = true;
 }
 
 void CsvWriter::Cell(std::string_view text) {
     StartCell();
     bool needsQuotes = false;
-    for (char c : text) needsQuotes |= c == ',' || c == '"' || c == '\r' || c == '\n';
+    for (char c : text) needsQuotes |= c == ',' || c == ';' || c == '\t' || c == '"' || c == '\r' || c == '\n';
     if (!needsQuotes) {
         Append(text.data(), text.size());
         return;
@@ -75,7 +75,7 @@ void CsvWriter::Flush() {
     used_ = 0;
 }
 
-CsvReader::CsvReader(int fd) : fd_(fd), buffer_(BufferSize) {}
+CsvReader::CsvReader(int fd, char separator) : fd_(fd), separator_(separator), buffer_(BufferSize) {}
 
 bool CsvReader::Fill() {
     if (eof_) return false;
@@ -118,12 +118,43 @@ std::string& CsvReader::StartCell() {
     return cell;
 }
 
+void CsvReader::Start() {
+    started_ = true;
+    if (AtEnd()) {
+        if (!separator_) separator_ = ',';
+        return;
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    // UTF-16 has a byte order mark, or a zero byte beside every letter of the
+    // header; neither ever starts a file of text in UTF-8 or Windows-1252.
+    if (length_ >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) || byte(0) == 0 ||
+                         byte(1) == 0)) {
+        utf16_ = true;
+        return;
+    }
+    if (length_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+        position_ = 3;
+        utf8Mark_ = true;
+    }
+    if (separator_) return;
+    separator_ = ',';
+    bool quoted = false;
+    for (std::size_t i = position_; i < length_; ++i) {
+        const char c = buffer_[i];
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\r' || c == '\n') break;
+        if (c == ',' || c == ';' || c == '\t') {
+            separator_ = c;
+            break;
+        }
+    }
+}
+
 CsvReader::Result CsvReader::Next() {
     count_ = 0;
-    if (!started_) {
-        started_ = true;
-        if (!AtEnd() && length_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) position_ = 3;
-    }
+    if (!started_) Start();
+    if (utf16_) return Result::End;
     // Empty lines hold no row.
     for (;;) {
         if (AtEnd()) return Result::End;
@@ -164,7 +195,7 @@ CsvReader::Result CsvReader::Next() {
             }
             if (!AtEnd()) {
                 const char c = buffer_[position_];
-                if (c != ',' && c != '\r' && c != '\n')
+                if (c != separator_ && c != '\r' && c != '\n')
                     return malformed(line_, "hay texto después de las comillas que cierran la celda");
             }
         } else {
@@ -173,7 +204,8 @@ CsvReader::Result CsvReader::Next() {
                 const char* start = buffer_.data() + position_;
                 const char* end = buffer_.data() + length_;
                 const char* p = start;
-                while (p < end && *p != ',' && *p != '\r' && *p != '\n') ++p;
+                const char separator = separator_;
+                while (p < end && *p != separator && *p != '\r' && *p != '\n') ++p;
                 cell.append(start, static_cast<std::size_t>(p - start));
                 position_ = static_cast<std::size_t>(p - buffer_.data());
                 if (p < end) break;
@@ -181,7 +213,7 @@ CsvReader::Result CsvReader::Next() {
         }
         if (AtEnd()) return Result::Row;
         const char c = buffer_[position_];
-        if (c == ',') {
+        if (c == separator_) {
             ++position_;
             continue;
         }

@@ -4,20 +4,21 @@
 #include <string_view>
 #include <vector>
 
-// Comma-separated values as spreadsheets write and read them (RFC 4180),
-// on a file descriptor, through the file-system seam. Cells are bytes; the
-// caller decides their encoding (the command line uses UTF-8).
+// Separated values as spreadsheets write and read them (RFC 4180, with ","
+// ";" or a tab between cells), on a file descriptor, through the file-system
+// seam. Cells are bytes; the caller decides their encoding.
 
 // Writes rows through a large buffer; rows end in CR LF. A failed write
 // throws EInOutError with the old run time's code ("Disk full" ...).
 class CsvWriter {
 public:
-    explicit CsvWriter(int fd);
+    explicit CsvWriter(int fd, char separator = ',');
     CsvWriter(const CsvWriter&) = delete;
     CsvWriter& operator=(const CsvWriter&) = delete;
 
-    // A cell, in quotes (inner quotes doubled) when it holds a comma, a
-    // quote or a line break.
+    // A cell, in quotes (inner quotes doubled) when it holds anything a
+    // spreadsheet may split at or take apart: a comma, a semicolon, a tab
+    // (whatever this file's separator), a quote or a line break.
     void Cell(std::string_view text);
     // A cell known to need no quotes (a number).
     void PlainCell(std::string_view text);
@@ -30,6 +31,7 @@ private:
     void Append(const char* bytes, std::size_t size);
 
     int fd_;
+    char separator_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     bool rowStarted_ = false;
@@ -43,14 +45,18 @@ struct CsvPlace {
 };
 
 // Reads rows one at a time through a large buffer. A UTF-8 byte order mark
-// at the start is skipped; empty lines are skipped; rows may end in CR LF,
+// at the start is skipped (Utf8Mark() tells it was there); a file in UTF-16
+// is not read at all (Utf16() tells, and Next() gives End); empty lines are
+// skipped; rows may end in CR LF,
 // LF or CR; a quoted cell may hold line breaks. A quote inside a cell that
 // does not start with one is taken as it is. A failed read throws EInOutError.
 class CsvReader {
 public:
     enum class Result { Row, End, Malformed };
 
-    explicit CsvReader(int fd);
+    // Without a separator, the first row's tells it: the first ",", ";" or
+    // tab outside quotes on the first line (a "," when there is none).
+    explicit CsvReader(int fd, char separator = 0);
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
 
@@ -65,14 +71,21 @@ public:
     long RowLine() const { return rowLine_; }
     const CsvPlace& ProblemPlace() const { return problemPlace_; }
     const std::string& Problem() const { return problem_; }
+    char Separator() const { return separator_; }
+    bool Utf8Mark() const { return utf8Mark_; }
+    bool Utf16() const { return utf16_; }
 
 private:
     bool Fill();
     bool AtEnd();
     void SkipToNextLine();
     std::string& StartCell();
+    void Start();
 
     int fd_;
+    char separator_;
+    bool utf8Mark_ = false;
+    bool utf16_ = false;
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include "cli/NumberCells.h"
+#include "cli/ProblemList.h"
+#include "cli/Utf8.h"
 #include "data/Errors.h"
 #include "data/NumberText.h"
 #include "data/PanelTexts.h"
@@ -48,42 +50,6 @@ const Utf8Table& Table() {
 QString Caption(std::size_t column) { return column < FieldColumns ? PanelRows[column].Caption() : QString(); }
 
 std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
-
-std::string CaptionQuoted(std::size_t column) { return Quoted(Caption(column).toStdString()); }
-
-// Decodes one UTF-8 character at `text[i]`; returns its length, or 0 when
-// the bytes are no UTF-8 (overlong forms and surrogates included).
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b0 = byte(i);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (b0 < 0x80) {
-        c = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        length = 2;
-        c = b0 & 0x1F;
-        minimum = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3;
-        c = b0 & 0x0F;
-        minimum = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4;
-        c = b0 & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
-}
 
 // UTF-8 into Windows-1252 bytes; on failure `why` says what is wrong.
 bool ToWindows1252Bytes(std::string_view utf8, std::string& out, std::string& why) {
@@ -141,22 +107,25 @@ void AppendUtf8(std::string_view windows1252, std::string& out) {
     }
 }
 
+std::string CaptionQuoted(std::size_t column) {
+    return Quoted(column < FieldColumns ? Caption(column).toStdString() : EmployeeHeadings()[column]);
+}
+
 void EmployeeRowWriter::Header() {
-    for (const std::string& heading : EmployeeHeadings()) csv_.Cell(heading);
-    csv_.EndRow();
+    for (const std::string& heading : EmployeeHeadings()) sheet_.Text(heading);
+    sheet_.EndRow();
 }
 
 bool EmployeeRowWriter::Row(ProgramState& state) {
     const TEmpleado& e = state.Empleado;
-    char cell[NumberCellSize];
     for (const PanelRow& row : PanelRows) {
         if (row.IsNumber()) {
-            csv_.PlainCell(std::string_view(cell, WriteShortestNumber(e.*row.number, cell)));
+            sheet_.Number(e.*row.number);
             continue;
         }
         text_.clear();
         AppendUtf8((e.*row.text).View(), text_);
-        csv_.Cell(text_);
+        sheet_.Text(text_);
     }
 
     // The five figures of the sheet, computed in its order; an overflow at
@@ -172,43 +141,118 @@ bool EmployeeRowWriter::Row(ProgramState& state) {
     } catch (const EOverflow&) {
         computed = false;
     }
-    for (std::size_t i = 0; i < PayColumns; ++i)
-        csv_.PlainCell(computed ? std::string_view(cell, WriteMoney(pay[i], cell)) : std::string_view());
-    csv_.EndRow();
+    for (std::size_t i = 0; i < PayColumns; ++i) {
+        if (computed)
+            sheet_.Money(pay[i]);
+        else
+            sheet_.Empty();
+    }
+    sheet_.EndRow();
     return computed;
 }
 
-void CheckHeader(const CsvReader& header, std::vector<CellProblem>& problems, std::size_t& columns) {
+namespace {
+
+// Nothing but spaces and tabs.
+bool IsBlank(std::string_view cell) { return cell.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The row's cells without the empty ones after the `columns` expected (and,
+// in a sheet, with the empty ones it does not store).
+std::size_t CountedCells(const InputRows& row, std::size_t columns) {
+    std::size_t count = row.CellCount();
+    while (count > columns && IsBlank(row.Cell(count - 1))) --count;
+    if (count < columns && row.MissingCellsAreEmpty()) count = columns;
+    return count;
+}
+
+std::string_view CellOf(const InputRows& row, std::size_t i) {
+    return i < row.CellCount() ? row.Cell(i) : std::string_view();
+}
+
+bool IsNumberCell(const InputRows& row, std::size_t i) { return i < row.CellCount() && row.IsNumber(i); }
+
+// A cell's text as UTF-8, for a message.
+std::string AsUtf8(std::string_view cell, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) return std::string(cell);
+    std::string text;
+    AppendUtf8(cell, text);
+    return text;
+}
+
+// A cell's text as the Windows-1252 bytes a record holds.
+bool AsWindows1252(std::string_view cell, TextEncoding encoding, std::string& bytes, std::string& why) {
+    if (encoding == TextEncoding::Utf8) return ToWindows1252Bytes(cell, bytes, why);
+    bytes.assign(cell);
+    return true;
+}
+
+// The Windows-1252 bytes that stand for control characters: C0 but the tab,
+// DEL, and the five bytes Windows-1252 leaves to C1 controls.
+bool IsControlByte(unsigned char b) {
+    return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+std::string ControlName(unsigned char b) {
+    const char32_t c = FromWindows1252(std::string_view(reinterpret_cast<const char*>(&b), 1)).at(0).unicode();
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    std::string name = code;
+    if (b == '\n') name += ", salto de línea";
+    if (b == '\r') name += ", retorno de carro";
+    if (b == 0) name += ", NUL";
+    return name;
+}
+
+}  // namespace
+
+void CheckHeader(const InputRows& header, TextEncoding encoding, std::vector<CellProblem>& problems,
+                 std::size_t& columns) {
     const std::vector<std::string>& headings = EmployeeHeadings();
-    const std::size_t count = header.CellCount();
+    const std::size_t count = CountedCells(header, FieldColumns + PayColumns);
     columns = count == FieldColumns + PayColumns ? count : FieldColumns;
     if (count != FieldColumns && count != FieldColumns + PayColumns) {
-        problems.push_back(
-            {static_cast<int>(std::min(count, FieldColumns) + 1),
-             "la cabecera tiene " + std::to_string(count) + " columnas; se esperaban 12 (o 17, con las del sueldo)"});
+        problems.push_back({static_cast<int>(std::min(count, FieldColumns) + 1),
+                            "la cabecera tiene " + CountOf(static_cast<long>(count), "columna", "columnas") +
+                                "; se esperaban 12 (o 17, con las del sueldo)"});
     }
     for (std::size_t i = 0; i < std::min(count, columns); ++i) {
-        const std::string_view cell = header.Cell(i);
+        const std::string cell = AsUtf8(CellOf(header, i), encoding);
         if (cell != headings[i])
             problems.push_back({static_cast<int>(i + 1), "la cabecera no es la de empleados: se esperaba " +
                                                              Quoted(headings[i]) + ", no " + Quoted(cell)});
     }
 }
 
-void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record, std::vector<CellProblem>& problems) {
-    const std::size_t count = row.CellCount();
+bool IsEmptyRow(const InputRows& row) {
+    for (std::size_t i = 0; i < row.CellCount(); ++i)
+        if (!IsBlank(row.Cell(i))) return false;
+    return true;
+}
+
+void RecordFromRow(const InputRows& row, std::size_t columns, const CellReading& reading, TEmpleado& record,
+                   std::vector<CellProblem>& problems, std::vector<MarkedCell>* undecided) {
+    const std::size_t count = CountedCells(row, columns);
     if (count != columns) {
-        problems.push_back(
-            {static_cast<int>(std::min(count, columns) + 1),
-             "la fila tiene " + std::to_string(count) + " columnas; se esperaban " + std::to_string(columns)});
+        problems.push_back({static_cast<int>(std::min(count, columns) + 1),
+                            "la fila tiene " + CountOf(static_cast<long>(count), "columna", "columnas") +
+                                "; se esperaban " + std::to_string(columns)});
         return;
     }
     thread_local std::string bytes;
+    thread_local std::string normalized;
     std::string why;
     for (std::size_t i = 0; i < TextColumns; ++i) {
-        if (!ToWindows1252Bytes(row.Cell(i), bytes, why)) {
+        if (!AsWindows1252(CellOf(row, i), reading.encoding, bytes, why)) {
             problems.push_back({static_cast<int>(i + 1), CaptionQuoted(i) + ": " + why});
             continue;
+        }
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!IsControlByte(b)) continue;
+            problems.push_back(
+                {static_cast<int>(i + 1), CaptionQuoted(i) + " tiene un carácter de control (" + ControlName(b) +
+                                              "), que la ventana no escribe y la hoja impresa no muestra"});
+            break;
         }
         if (bytes.size() > MaxTextLength) {
             problems.push_back({static_cast<int>(i + 1),
@@ -218,11 +262,38 @@ void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record,
         (record.*PanelRows[i].text).Store(bytes);
     }
     for (std::size_t column = TextColumns; column < FieldColumns; ++column) {
-        const std::string_view cell = row.Cell(column);
-        // As the panel: blanks at the ends ignored, empty is 0.
-        if (!ToWindows1252Bytes(cell, bytes, why) || !IsNumberFieldText(bytes)) {
-            problems.push_back(
-                {static_cast<int>(column + 1), CaptionQuoted(column) + " no es un número válido: " + Quoted(cell)});
+        const std::string_view cell = CellOf(row, column);
+        const auto refuse = [&](const std::string& reason) {
+            problems.push_back({static_cast<int>(column + 1), CaptionQuoted(column) + reason});
+        };
+        // As the panel: blanks at the ends ignored, empty is 0; a decimal
+        // comma is read as the file's mark says.
+        if (!AsWindows1252(cell, reading.encoding, bytes, why)) {
+            refuse(" no es un número válido: " + Quoted(cell));
+            continue;
+        }
+        const MarkReading marks = IsNumberCell(row, column) ? MarkReading{} : ClassifyMarks(bytes);
+        if (marks.kind != MarkKind::None) {
+            normalized.clear();
+            for (char c : bytes)
+                if (marks.kind != MarkKind::Thousands || (c != '.' && c != ','))
+                    normalized.push_back(c == ',' ? '.' : c);
+            if (!IsNumberFieldText(normalized)) {
+                refuse(" no es un número válido: " + Quoted(AsUtf8(cell, reading.encoding)));
+                continue;
+            }
+            if (marks.kind != MarkKind::Thousands && undecided && reading.decimal == 0) {
+                undecided->push_back({static_cast<int>(column + 1), marks, AsUtf8(cell, reading.encoding)});
+            } else {
+                std::string reason;
+                if (!ReadDecimalMark(AsUtf8(cell, reading.encoding), marks, reading.decimal, normalized, reason)) {
+                    refuse(" " + reason);
+                    continue;
+                }
+            }
+            bytes = normalized;
+        } else if (!IsNumberFieldText(bytes)) {
+            refuse(" no es un número válido: " + Quoted(AsUtf8(cell, reading.encoding)));
             continue;
         }
         Extended value = 0;
@@ -230,9 +301,8 @@ void RecordFromRow(const CsvReader& row, std::size_t columns, TEmpleado& record,
         try {
             Narrow(value, record.*PanelRows[column].number);
         } catch (const EOverflow&) {
-            problems.push_back({static_cast<int>(column + 1),
-                                CaptionQuoted(column) + " es demasiado grande para guardarse: " + Quoted(cell) +
-                                    " (Floating point overflow)"});
+            refuse(" es demasiado grande para guardarse: " + Quoted(AsUtf8(cell, reading.encoding)) +
+                   " (Floating point overflow)");
         }
     }
 }

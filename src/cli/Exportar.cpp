@@ -1,6 +1,6 @@
-// `empleados exportar`: the data file as a spreadsheet, one row per record in
-// file order, read and written a buffer at a time (memory stays flat however
-// large the file).
+// `empleados exportar`: the data file as a spreadsheet (CSV, .xlsx or .ods),
+// one row per record in file order, read and written a buffer at a time
+// (for CSV, memory stays flat however large the file).
 #include <cerrno>
 #include <memory>
 #include <ostream>
@@ -8,10 +8,12 @@
 #include "cli/EmployeeCsv.h"
 #include "cli/FailedFile.h"
 #include "cli/OutputFile.h"
+#include "cli/SheetFormat.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 
-int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err) {
+int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err,
+             const ExportOptions& options) {
     // Messages never go into the data file (`2>> DATOS.orv`): nothing is done.
     if (IsDataFile(2, dataFile)) return ExitFailed;
     // Standard output that is the data file itself (`>> DATOS.orv`) would
@@ -41,8 +43,12 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
 
     std::string failing = outputName;
     try {
-        CsvWriter csv(output ? output->fd() : 1);
-        EmployeeRowWriter rows(csv);
+        const SheetFormat format = options.format.value_or(SheetFormat::Csv);
+        // The .xlsx library writes the file by its name: the temporary one.
+        if (output && format == SheetFormat::Xlsx) output->LeaveToWriter();
+        const std::unique_ptr<SheetWriter> sheet = OpenSheetWriter(
+            format, output ? output->fd() : 1, output ? output->WritingName() : std::string(), options.dialect);
+        EmployeeRowWriter rows(*sheet);
         rows.Header();
         for (std::int64_t i = 0;; ++i) {
             failing = dataFile;
@@ -55,7 +61,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
                     << "el sueldo no se pudo calcular (Floating point overflow); sus celdas quedan vacías\n";
         }
         failing = outputName;
-        csv.Flush();
+        sheet->Finish();
         // A command that fails replaces nothing: the data file's close is
         // the last step before the spreadsheet takes its name.
         failing = dataFile;

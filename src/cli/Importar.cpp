@@ -1,119 +1,209 @@
-// `empleados importar`: every row of the spreadsheet is checked first; only a
-// spreadsheet without a single problem is added, at the end of the data file.
-// The file is read twice (check, then add) instead of being held in memory.
+// `empleados importar`: every row of the file is checked first; only a file
+// without a single problem is added, at the end of the data file. The file
+// is read twice (check, then add) instead of being held in memory.
 #include <fcntl.h>
 #include <cerrno>
 #include <ostream>
 #include <vector>
 #include "cli/Commands.h"
+#include "cli/CsvRows.h"
 #include "cli/EmployeeCsv.h"
 #include "cli/FailedFile.h"
 #include "cli/ImportAppend.h"
 #include "cli/OutputFile.h"
+#include "cli/ProblemList.h"
+#include "cli/TerminalText.h"
+#include "cli/Utf8.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 
 namespace {
 
-// A failure of the spreadsheet itself, told apart from the data file's.
+// A failure of the file to import itself, told apart from the data file's.
 class InputFailure : public Exception {
 public:
     explicit InputFailure(const std::string& message) : Exception(message) {}
 };
 
-// The spreadsheet, open for reading through the file-system seam.
-class InputFile {
-public:
-    explicit InputFile(const std::string& path) {
-        fd_ = CurrentFileSystem().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (fd_ < 0) throw EInOutError(InOutCodeForPath(errno, path));
-    }
-    ~InputFile() { CurrentFileSystem().Close(fd_); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
+// What the check learnt of the file, for the reading that adds it.
+struct InputPlan {
+    SheetFormat format = SheetFormat::Csv;
+    CellReading reading;
+    std::size_t columns = FieldColumns;
+    long rows = 0;  // data rows, empty ones not counted
 };
 
-// Reports each problem as FILE:LINE:COLUMN: reason; returns how many.
-// `rows` becomes the count of data rows.
-long CheckInput(const std::string& csvFile, std::size_t& columns, long& rows, std::ostream& err) {
-    InputFile input(csvFile);
-    CsvReader reader(input.fd());
-    long problems = 0;
-    auto report = [&](long line, int column, const std::string& reason) {
-        err << csvFile << ':' << line << ':' << column << ": " << reason << '\n';
-        ++problems;
-    };
+// The number cells whose decimal mark was met before the file's mark was
+// known, by mark ('.' and ',') and kind (Decimal, MaybeThousands): those
+// whose mark turns out not to be the file's are problems.
+struct UndecidedMarks {
+    ProblemList lists[2][2];
+    char firstDecimal = 0;  // the mark of the first cell that can only be decimal
+
+    static int MarkIndex(char mark) { return mark == ',' ? 1 : 0; }
+
+    // Cells come in the file's order: once a list is full, the rest are counted.
+    void Add(long order, const MarkedCell& cell, const InputRows& row) {
+        if (cell.reading.kind == MarkKind::Decimal && !firstDecimal) firstDecimal = cell.reading.mark;
+        ProblemList& list = lists[MarkIndex(cell.reading.mark)][cell.reading.kind == MarkKind::Decimal ? 0 : 1];
+        if (list.Full()) {
+            list.AddLater();
+            return;
+        }
+        // Refused only when the file's mark is the other one: the reason for that case.
+        std::string normalized;
+        std::string why;
+        ReadDecimalMark(cell.text, cell.reading, cell.reading.mark == ',' ? '.' : ',', normalized, why);
+        const auto column = static_cast<std::size_t>(cell.column - 1);
+        list.Add(order, column, row.Place(column), CaptionQuoted(column) + " " + why);
+    }
+
+    // The problems once the file's mark is `decimal`.
+    void Settle(char decimal, ProblemList& problems) const {
+        const int other = 1 - MarkIndex(decimal);
+        for (const ProblemList& list : lists[other]) problems.Merge(list);
+    }
+};
+
+TextEncoding HeaderEncoding(const CsvRows& csv) {
+    if (csv.reader().Utf8Mark()) return TextEncoding::Utf8;
+    for (std::size_t i = 0; i < csv.CellCount(); ++i)
+        if (!IsUtf8(csv.Cell(i))) return TextEncoding::Windows1252;
+    return TextEncoding::Utf8;
+}
+
+// Checks every row; the problems go to `problems`, and what the reading
+// that adds the rows needs to know to `plan`.
+void CheckInput(const std::string& file, const ImportOptions& options, InputPlan& plan, ProblemList& problems,
+                std::ostream& err) {
+    const std::unique_ptr<InputRows> rows = OpenInputRows(plan.format, file);
+    auto* const csv = dynamic_cast<CsvRows*>(rows.get());
+    plan.reading.decimal = options.decimal.value_or(0);
+    UndecidedMarks undecided;
     bool header = true;
     std::vector<CellProblem> found;
+    std::vector<MarkedCell> marked;
     TEmpleado record;
-    for (;;) {
-        const CsvReader::Result result = reader.Next();
-        if (result == CsvReader::Result::End) break;
-        if (result == CsvReader::Result::Malformed) {
-            report(reader.ProblemPlace().line, reader.ProblemPlace().column, reader.Problem());
+    for (long order = 0;; ++order) {
+        const InputRows::Result result = rows->Next();
+        if (csv && csv->reader().Utf16()) {
+            problems.Add(0, 0, "1:1",
+                         "el archivo está en UTF-16, que no se lee; guárdelo como CSV en UTF-8 "
+                         "(o en Windows-1252)");
+            return;
+        }
+        if (result == InputRows::Result::End) break;
+        if (result == InputRows::Result::Malformed) {
+            problems.Add(order, 0, rows->ProblemPlace(), rows->Problem());
             header = false;
             continue;
         }
         found.clear();
+        marked.clear();
         if (header) {
-            CheckHeader(reader, found, columns);
+            if (csv) {
+                plan.reading.encoding = HeaderEncoding(*csv);
+                if (plan.reading.encoding == TextEncoding::Windows1252)
+                    err << TerminalText("empleados: aviso: " + file +
+                                        " no está en UTF-8: se lee como Windows-1252, la codificación de las "
+                                        "planillas de Windows")
+                        << '\n';
+            }
+            CheckHeader(*rows, plan.reading.encoding, found, plan.columns);
             header = false;
         } else {
+            if (IsEmptyRow(*rows)) continue;
             record = TEmpleado();
-            RecordFromRow(reader, columns, record, found);
-            ++rows;
+            RecordFromRow(*rows, plan.columns, plan.reading, record, found,
+                          csv && plan.reading.decimal == 0 ? &marked : nullptr);
+            ++plan.rows;
         }
         for (const CellProblem& p : found) {
             const auto cell = static_cast<std::size_t>(p.column - 1);
-            report(cell < reader.CellCount() ? reader.CellLine(cell) : reader.RowLine(), p.column, p.reason);
+            problems.Add(order, cell, rows->Place(cell), p.reason);
         }
+        for (const MarkedCell& m : marked) undecided.Add(order, m, *rows);
     }
-    if (header) report(1, 1, "falta la cabecera: el archivo está vacío");
-    return problems;
+    if (header) problems.Add(0, 0, csv ? "1:1" : "A1", "falta la cabecera: el archivo está vacío");
+    if (csv && plan.reading.decimal == 0) {
+        // The file's decimal mark: the one its cells show beyond doubt, or
+        // else the one that goes with its separator.
+        plan.reading.decimal = undecided.firstDecimal             ? undecided.firstDecimal
+                               : csv->reader().Separator() == ',' ? '.'
+                                                                  : ',';
+        undecided.Settle(plan.reading.decimal, problems);
+    }
+}
+
+// Creates the data file, empty, as "Nuevo" does: on the disk, with its name
+// in its folder, when it returns; then opens it.
+void CreateDataFile(TRecordFile& data, const std::string& path) {
+    FileSystem& fs = CurrentFileSystem();
+    const int fd = fs.Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError(InOutCodeForPath(errno, path));
+    fs.Close(fd);
+    data.Reopen();
+    data.Sync();
+    data.SyncFolder();
 }
 
 }  // namespace
 
-int Importar(const std::string& dataFile, const std::string& csvFile, std::ostream& err) {
+int Importar(const std::string& dataFile, const std::string& inputFile, std::ostream& err,
+             const ImportOptions& options) {
     // Messages never go into the data file (`2>> DATOS.orv`): nothing is done.
     if (IsDataFile(2, dataFile)) return ExitFailed;
     const FailedFileWitness witness;
     // The data file is locked first, as the window does, and stays so until
-    // the end: nobody changes it between the check and the append.
+    // the end: nobody changes it between the check and the append. One that
+    // does not exist yet is started, as "Nuevo" would.
     TRecordFile data;
+    bool created = false;
     try {
         data.Bind(dataFile);
-        data.Reopen();
+        try {
+            data.Reopen();
+        } catch (const EInOutError& e) {
+            if (e.ErrorCode != InOutCode::FileNotFound) throw;
+            CreateDataFile(data, dataFile);
+            created = true;
+        }
     } catch (const std::exception& e) {
         return ReportFailure(err, witness.FileOf(e, dataFile), e);
     }
+    // A refused import leaves no new data file behind.
+    const auto dropCreated = [&] {
+        if (!created) return;
+        try {
+            data.Close();
+            data.Erase();
+        } catch (const std::exception&) {}
+    };
 
-    std::size_t columns = FieldColumns;
-    long problems = 0;
-    long rows = 0;
+    InputPlan plan;
+    plan.format = options.format.value_or(SheetFormatOfPath(inputFile));
+    ProblemList problems;
     try {
-        problems = CheckInput(csvFile, columns, rows, err);
+        CheckInput(inputFile, options, plan, problems, err);
     } catch (const std::exception& e) {
-        return ReportFailure(err, csvFile, e);
+        dropCreated();
+        return ReportFailure(err, inputFile, e);
     }
-    if (problems > 0) {
-        err << "empleados: " << csvFile << ": " << problems << (problems == 1 ? " problema" : " problemas")
-            << "; no se agregó ningún empleado a " << dataFile << '\n';
+    if (problems.Count() > 0) {
+        problems.Write(err, inputFile);
+        err << TerminalText("empleados: " + inputFile + ": " + CountOf(problems.Count(), "problema", "problemas") +
+                            "; no se agregó ningún empleado a " + dataFile)
+            << '\n';
+        dropCreated();
         return ExitFailed;
     }
 
     try {
-        std::optional<InputFile> input;
-        std::optional<CsvReader> reader;
+        std::unique_ptr<InputRows> rows;
         try {
-            input.emplace(csvFile);
-            reader.emplace(input->fd());
-            reader->Next();  // the header, checked above
-        } catch (const EInOutError& e) {
+            rows = OpenInputRows(plan.format, inputFile);
+            rows->Next();  // the header, checked above
+        } catch (const std::exception& e) {
             throw InputFailure(e.what());
         }
         // The second reading must give exactly the rows the first checked (a
@@ -124,24 +214,26 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
         std::vector<CellProblem> found;
         long given = 0;
         const auto next = [&](TEmpleado& record) {
-            CsvReader::Result result;
-            try {
-                result = reader->Next();
-            } catch (const EInOutError& e) {
-                throw InputFailure(e.what());
-            }
-            if (result == CsvReader::Result::End) {
-                if (given != rows) throw changed;
+            InputRows::Result result;
+            do {
+                try {
+                    result = rows->Next();
+                } catch (const std::exception& e) {
+                    throw InputFailure(e.what());
+                }
+            } while (result == InputRows::Result::Row && IsEmptyRow(*rows));
+            if (result == InputRows::Result::End) {
+                if (given != plan.rows) throw changed;
                 return false;
             }
             found.clear();
-            if (result == CsvReader::Result::Row) RecordFromRow(*reader, columns, record, found);
-            if (result == CsvReader::Result::Malformed || !found.empty() || ++given > rows) throw changed;
+            if (result == InputRows::Result::Row) RecordFromRow(*rows, plan.columns, plan.reading, record, found);
+            if (result == InputRows::Result::Malformed || !found.empty() || ++given > plan.rows) throw changed;
             return true;
         };
-        AppendImportedRecords(data, rows, next);
+        AppendImportedRecords(data, plan.rows, next);
     } catch (const InputFailure& e) {
-        return ReportFailure(err, csvFile, e);
+        return ReportFailure(err, inputFile, e);
     } catch (const std::exception& e) {
         return ReportFailure(err, witness.FileOf(e, dataFile), e);
     }
@@ -150,8 +242,9 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
     try {
         data.Close();
     } catch (const std::exception& e) {
-        err << "empleados: aviso: " << dataFile << ": " << e.what()
-            << ". al cerrarlo; los empleados ya están agregados\n";
+        err << TerminalText("empleados: aviso: " + dataFile + ": " + e.what() +
+                            ". al cerrarlo; los empleados ya están agregados")
+            << '\n';
     }
     return ExitOk;
 }

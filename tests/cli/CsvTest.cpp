@@ -67,6 +67,27 @@ TEST_F(CsvTest, QuotesOnlyWhatNeedsItAndReadsEveryCellBack) {
     EXPECT_EQ(back[1].lines.front(), 4);
 }
 
+// Spreadsheets split at ",", ";" and tab alike unless the cell is quoted,
+// whatever the file's own separator.
+TEST_F(CsvTest, QuotesEveryCellASpreadsheetMaySplitAtInEverySeparator) {
+    for (const char separator : {',', ';', '\t'}) {
+        const int fd = ::open(Path("out.csv").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        {
+            CsvWriter writer(fd, separator);
+            for (const char* cell : {"a;b", "tab\there", "c,d", "plain"}) writer.Cell(cell);
+            writer.EndRow();
+            writer.Flush();
+        }
+        ::close(fd);
+        const std::string s(1, separator);
+        EXPECT_EQ(ReadBytes(Path("out.csv")), "\"a;b\"" + s + "\"tab\there\"" + s + "\"c,d\"" + s + "plain\r\n");
+        // Read back, the separator recognised from the first row.
+        const auto rows = ReadAll(ReadBytes(Path("out.csv")));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"a;b", "tab\there", "c,d", "plain"}));
+    }
+}
+
 TEST_F(CsvTest, ReadsWhatSpreadsheetsAndEditorsWrite) {
     // A byte order mark, LF and CR LF line ends, empty lines, no end at the
     // end, an empty last cell, a quote inside an unquoted cell.

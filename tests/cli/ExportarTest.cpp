@@ -112,14 +112,20 @@ TEST_F(ExportarTest, FileFailuresGiveTheProgramsOwnMessages) {
         std::string message;
     } cases[] = {
         {{"exportar", Path("no-existe.orv"), Path("a.csv")},
-         "empleados: " + Path("no-existe.orv") + ": File not found.\n"},
+         "empleados: " + Path("no-existe.orv") + ": File not found. No hay ningún archivo con ese nombre.\n"},
         {{"exportar", Path("no/existe.orv"), Path("a.csv")},
-         "empleados: " + Path("no/existe.orv") + ": Invalid filename.\n"},
-        {{"exportar", data, Path("falta/a.csv")}, "empleados: " + Path("falta/a.csv") + ": Invalid filename.\n"},
+         "empleados: " + Path("no/existe.orv") +
+             ": Invalid filename. La carpeta no existe, o el nombre no sirve para un archivo.\n"},
+        {{"exportar", data, Path("falta/a.csv")},
+         "empleados: " + Path("falta/a.csv") +
+             ": Invalid filename. La carpeta no existe, o el nombre no sirve para un archivo.\n"},
         {{"exportar", data, dir_.path().toStdString()},
-         "empleados: " + dir_.path().toStdString() + ": File access denied.\n"},
+         "empleados: " + dir_.path().toStdString() +
+             ": File access denied. No hay permiso para usar ese archivo (o es una carpeta).\n"},
         {{"exportar", Path("cortado.orv"), Path("a.csv")},
-         "empleados: " + Path("cortado.orv") + ": Read beyond end of file.\n"},
+         "empleados: " + Path("cortado.orv") +
+             ": Read beyond end of file. El último registro del archivo está cortado: el archivo no es un archivo de "
+             "empleados entero.\n"},
     };
     for (const auto& c : cases) {
         const Run run = Command(c.args);
@@ -170,10 +176,14 @@ TEST_F(ExportarTest, NeverWritesOverADataFile) {
         {{"exportar", data, data}, data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
         {{"exportar", data, Path("enlace.orv")},
          Path("enlace.orv") + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
-        {{"exportar", data, other}, other + ": I/O error 32."},
+        {{"exportar", data, other},
+         other + ": I/O error 32. Otra copia del programa (una ventana u otra orden) tiene abierto el archivo; "
+                 "ciérrela y vuelva a intentarlo."},
         {{"imprimir", data, "--pdf", data},
          data + ": es el mismo archivo de empleados que se lee; no se escribe encima."},
-        {{"imprimir", data, "--pdf", other}, other + ": I/O error 32."},
+        {{"imprimir", data, "--pdf", other},
+         other + ": I/O error 32. Otra copia del programa (una ventana u otra orden) tiene abierto el archivo; "
+                 "ciérrela y vuelva a intentarlo."},
     };
     for (const auto& c : cases) {
         const Run run = Command(c.args);
@@ -225,7 +235,7 @@ TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
         failedKinds.insert(kind);
         // The output's own steps name the output.
         if (kind == "Write" || kind == "Sync" || kind == "Rename" || kind == "SyncFolder")
-            EXPECT_EQ(run.err, "empleados: " + output + ": Disk full.\n");
+            EXPECT_EQ(run.err, "empleados: " + output + ": Disk full. El disco está lleno.\n");
     }
     fs.Disarm();
     for (const char* kind : {"Open", "Write", "Sync", "Close", "Rename", "SyncFolder"})
@@ -243,7 +253,9 @@ TEST_F(ExportarTest, AFailedReadOfTheDataFileKeepsTheEarlierSpreadsheet) {
     const Run run = Command({"exportar", data, output});
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "empleados: " + data + ": Read beyond end of file.\n");
+    EXPECT_EQ(run.err, "empleados: " + data +
+                           ": Read beyond end of file. El último registro del archivo está cortado: el archivo no es "
+                           "un archivo de empleados entero.\n");
     EXPECT_EQ(ReadBytes(output), good);
     EXPECT_EQ(FolderNames(dir_.path().toStdString()), (std::vector<std::string>{"datos.orv", "respaldo.csv"}));
 }

@@ -23,16 +23,22 @@ protected:
 };
 
 TEST_F(ImportarTest, ExportedRecordsImportedIntoAnEmptyFileHaveTheSameFields) {
-    // Every Windows-1252 character, quotes, commas, line breaks, full-length
-    // texts, and numbers of every size the six bytes hold.
+    // Every Windows-1252 character but the controls (refused: the window
+    // cannot type them), quotes, commas, semicolons, tabs, full-length texts,
+    // and numbers of every size the six bytes hold.
     std::mt19937_64 random(80);
     std::vector<TEmpleado> records;
     for (int i = 0; i < 600; ++i) {
         TEmpleado e = Employee(i);
         std::string text;
-        for (int k = 0; k < 40; ++k) text += static_cast<char>(1 + (i * 40 + k) % 255);
+        for (int k = 0; text.size() < 40; ++k) {
+            const auto b = static_cast<unsigned char>(1 + (i * 40 + k) % 255);
+            const bool control =
+                (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+            if (!control) text += static_cast<char>(b);
+        }
         (i % 2 ? e.Nombre : e.Cargo).Store(text);
-        e.Domicilio.Store("Av. \"18\", 1234\r\napto 2");
+        e.Domicilio.Store("Av. \"18\", 1234;\tapto 2");
         Real48* numbers[] = {&e.HorasComunes, &e.HorasExtras, &e.AdelantosPedidos, &e.PrecioHoraComun,
                              &e.PrecioHoraExtra};
         if (i % 3) {
@@ -113,7 +119,9 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
         {HeaderRow() + good + "Luis,,,,,,,12\xC2\xA0,0,0,0,0\r\n" + "Rosa,,,,,,,0,0,0,12,5,0\r\n",
          {":3:8: «Horas Comunes» no es un número válido: «12\xC2\xA0»",
           ":4:13: la fila tiene 13 columnas; se esperaban 12"}},
-        {HeaderRow() + "Ana,,,,,,,0,0,0,\"12,5\",0\r\n", {":2:11: «Precio H. Común» no es un número válido: «12,5»"}},
+        {HeaderRow() + "Ana,,,,,,,0,0,0,\"12,5\",1.5\r\n",
+         {":2:12: «Precio H. Extra» «1.5» lleva punto decimal, pero en este archivo la marca decimal es la coma "
+          "(no se mezclan)"}},
         {HeaderRow() + "Ana,,,,,,,0,3.75 x,0,0,0\r\n", {":2:9: «Horas Extras» no es un número válido: «3.75 x»"}},
         {HeaderRow() + "Ana,,,,,,,0,0,1e39,0,0\r\n",
          {":2:10: «Adelantos pedidos» es demasiado grande para guardarse: «1e39» (Floating point overflow)"}},
@@ -135,7 +143,9 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
         // A quoted line break moves the later lines on.
         {HeaderRow() + "\"Ana\nMaría\",,,,,,,0,0,0,0,0\r\n" + "Eva,,,,,,,x,0,0,0,0\r\n" +
              "\"sin cerrar,,,,,,,0,0,0,0,0\r\n",
-         {":4:8: «Horas Comunes» no es un número válido: «x»", ":5:1: comillas sin cerrar"}},
+         {":2:1: «Nombre» tiene un carácter de control (U+000A, salto de línea), que la ventana no escribe y la "
+          "hoja impresa no muestra",
+          ":4:8: «Horas Comunes» no es un número válido: «x»", ":5:1: comillas sin cerrar"}},
     };
     const std::string data = WriteData("datos.orv", {Employee(0), Employee(1), Employee(2)});
     const std::string before = ReadBytes(data);
@@ -164,7 +174,9 @@ TEST_F(ImportarTest, AFileTheWindowHoldsOpenIsRefusedWithItsMessageForCode32) {
     const Run run = Command({"importar", data, Path("nuevos.csv")});
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "empleados: " + data + ": I/O error 32.\n");
+    EXPECT_EQ(run.err, "empleados: " + data +
+                           ": I/O error 32. Otra copia del programa (una ventana u otra orden) tiene abierto el "
+                           "archivo; ciérrela y vuelva a intentarlo.\n");
     EXPECT_EQ(ReadBytes(data), before);
     // While the import holds it, the window cannot open it either.
     window.Close();
@@ -172,16 +184,21 @@ TEST_F(ImportarTest, AFileTheWindowHoldsOpenIsRefusedWithItsMessageForCode32) {
     EXPECT_EQ(ReadData(data).size(), 2u);
 }
 
-TEST_F(ImportarTest, MissingFilesGiveTheProgramsOwnMessages) {
+TEST_F(ImportarTest, AMissingDataFileIsStartedAndAMissingInputGivesTheProgramsOwnMessage) {
     const std::string data = WriteData("datos.orv", {});
-    WriteBytes(Path("nuevos.csv"), HeaderRow());
+    WriteBytes(Path("nuevos.csv"), HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n");
     const Run noData = Command({"importar", Path("otro.orv"), Path("nuevos.csv")});
-    EXPECT_EQ(noData.status, 1);
-    EXPECT_EQ(noData.err, "empleados: " + Path("otro.orv") + ": File not found.\n");
-    EXPECT_FALSE(Exists(Path("otro.orv")));
+    EXPECT_EQ(noData.status, 0) << noData.err;
+    EXPECT_EQ(noData.err, "");
+    ASSERT_EQ(ReadData(Path("otro.orv")).size(), 1u);
+    // A refused import leaves no new file behind.
+    WriteBytes(Path("malo.csv"), HeaderRow() + "Ana,,,,,,,x,2,3,4,5\r\n");
+    EXPECT_EQ(Command({"importar", Path("nuevo.orv"), Path("malo.csv")}).status, 1);
+    EXPECT_FALSE(Exists(Path("nuevo.orv")));
     const Run noInput = Command({"importar", data, Path("otra.csv")});
     EXPECT_EQ(noInput.status, 1);
-    EXPECT_EQ(noInput.err, "empleados: " + Path("otra.csv") + ": File not found.\n");
+    EXPECT_EQ(noInput.err,
+              "empleados: " + Path("otra.csv") + ": File not found. No hay ningún archivo con ese nombre.\n");
 }
 
 // Opens and closes a data file, as any next command would: an interrupted

@@ -105,13 +105,14 @@ TEST_F(ImprimirTest, NothingToPrintOrNoFileToReadIsSaidAndNoPdfIsMade) {
     const std::string missing = (HomePath() + "/otro.orv").toStdString();
     const Run none = Command({"imprimir", missing, "--pdf", pdf});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "empleados: " + missing + ": File not found.\n");
+    EXPECT_EQ(none.err, "empleados: " + missing + ": File not found. No hay ningún archivo con ese nombre.\n");
 
     const QString data = WriteDataFile("datos.orv", {Employee(0)});
     const std::string badPdf = (HomePath() + "/no/existe.pdf").toStdString();
     const Run bad = Command({"imprimir", data.toStdString(), "--pdf", badPdf});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "empleados: " + badPdf + ": Invalid filename.\n");
+    EXPECT_EQ(bad.err, "empleados: " + badPdf +
+                           ": Invalid filename. La carpeta no existe, o el nombre no sirve para un archivo.\n");
 
     const Run printer = Command({"imprimir", data.toStdString(), "--impresora", "No Hay Tal"});
     EXPECT_EQ(printer.status, 1);
@@ -168,7 +169,7 @@ TEST_F(ImprimirTest, AFailureAtAnyStepLeavesThePreviousPdfByteForByte) {
             EXPECT_EQ(bytes(), previous);
         // The output's own steps name the output.
         if (kind == "Sync" || kind == "Rename" || kind == "SyncFolder")
-            EXPECT_EQ(run.err, "empleados: " + pdf.toStdString() + ": Disk full.\n");
+            EXPECT_EQ(run.err, "empleados: " + pdf.toStdString() + ": Disk full. El disco está lleno.\n");
     }
     fs.Disarm();
     for (const char* kind : {"Open", "Close", "Sync", "Rename", "SyncFolder", "PRead"})
@@ -205,7 +206,7 @@ TEST_F(ImprimirTest, APdfCutShortByAFullDiskIsAFailureAndKeepsThePreviousOne) {
     EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("lista.pdf")});
     QFile message(QString::fromStdString(errors));
     ASSERT_TRUE(message.open(QIODevice::ReadOnly));
-    EXPECT_EQ(message.readAll().toStdString(), "empleados: " + pdf + ": Disk full.\n");
+    EXPECT_EQ(message.readAll().toStdString(), "empleados: " + pdf + ": Disk full. El disco está lleno.\n");
 }
 
 }  // namespace

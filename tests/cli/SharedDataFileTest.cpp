@@ -310,6 +310,41 @@ TEST_F(SharedDataFileTest, ADiskMountedAgainOnAnotherLoopDeviceStillFindsTheChan
     EXPECT_EQ(found, BytesOf(base)) << "the half import is undone";
 }
 
+// 7. A reader who may not write finds an interrupted change: it is refused,
+//    saying why, rather than exporting a file in the middle of a change.
+class MayOnlyRead : public FileSystem {
+public:
+    int Open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_ACCMODE) != O_RDONLY && std::string(path).find("/home-") == std::string::npos) {
+            errno = EACCES;
+            return -1;
+        }
+        return FileSystem::Open(path, flags, mode);
+    }
+};
+
+TEST_F(SharedDataFileTest, AReaderWhoMayNotWriteIsToldWhyAnInterruptedChangeStopsIt) {
+    const auto base = Employees(0, 5);
+    const std::string data = WriteData("nomina.orv", base);
+    const std::string row = CsvOf("fila", Employees(100, 1));
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] {
+        std::ostringstream out, err;
+        RunCommandLine({"importar", data, row}, out, err);
+    }));
+    Run run;
+    {
+        MayOnlyRead readOnly;
+        ScopedFileSystem scope(readOnly);
+        BecomeAccount("beto");
+        run = Command({"exportar", data, Path("salida.csv")});
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("empleados: " + data + ": File access denied. Quedó un cambio interrumpido", 0), 0u)
+        << run.err;
+    EXPECT_FALSE(Exists(Path("salida.csv")));
+    EXPECT_EQ(OpenedByBeto(data), BytesOf(base)) << "whoever may write settles it";
+}
+
 // 5. No lock-out: a deletion cut off, then its data file removed, stops
 //    neither the program's start nor a deletion from another file.
 TEST_F(SharedDataFileTest, ARemovedDataFileLocksNothingOut) {

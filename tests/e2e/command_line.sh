@@ -8,6 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/home"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/home LC_ALL=C.UTF-8
+unset LANG LC_NUMERIC
 cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -51,13 +52,14 @@ pdffonts listado.pdf | grep -q LiberationMono || fail "the PDF is not in Liberat
 
 # A refused row: reported with its line and column, and nothing written.
 cp datos.orv antes.orv
-printf '%s\r\nAna,,,,,,,"12,5",0,0,0,0\r\n' "$header" > malo.csv
+printf '%s\r\nAna,,,,,,,"12,5 h",0,0,0,0\r\n' "$header" > malo.csv
 [ "$(status importar datos.orv malo.csv)" = 1 ] || fail "a bad row was not refused"
-grep -qx 'malo.csv:2:8: «Horas Comunes» no es un número válido: «12,5»' err.txt || fail "bad row: $(cat err.txt)"
+grep -qx 'malo.csv:2:8: «Horas Comunes» no es un número válido: «12,5 h»' err.txt || fail "bad row: $(cat err.txt)"
 cmp -s datos.orv antes.orv || fail "a refused import changed the data file"
 
 [ "$(status exportar falta.orv)" = 1 ] || fail "a missing file did not fail"
-grep -qx 'empleados: falta.orv: File not found.' err.txt || fail "missing file: $(cat err.txt)"
+grep -qx 'empleados: falta.orv: File not found. No hay ningún archivo con ese nombre.' err.txt \
+  || fail "missing file: $(cat err.txt)"
 
 [ "$(status listar datos.orv)" = 2 ] || fail "an unknown command did not exit with 2"
 grep -q '^Uso: empleados exportar' err.txt || fail "no usage for an unknown command"

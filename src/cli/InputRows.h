@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The rows of a file to import, one at a time: a CSV file or the first sheet
+// of a spreadsheet. Cells are UTF-8, except in a CSV file in Windows-1252.
+class InputRows {
+public:
+    enum class Result { Row, End, Malformed };
+
+    virtual ~InputRows() = default;
+
+    // The next row; Malformed when the file cannot be read as rows there
+    // (ProblemPlace() and Problem() tell where and why). Throws EInOutError
+    // when the file cannot be read.
+    virtual Result Next() = 0;
+    virtual std::size_t CellCount() const = 0;
+    virtual std::string_view Cell(std::size_t i) const = 0;
+    // A number cell of a spreadsheet: Cell(i) is its value, with a decimal
+    // point, as the spreadsheet stores it (no locale question).
+    virtual bool IsNumber(std::size_t i) const = 0;
+    // Where cell `i` (from 0, possibly past the row's last) is, for a
+    // message after "FILE:": "14:8" (line and column of a CSV file) or "H14"
+    // (a sheet's cell).
+    virtual std::string Place(std::size_t i) const = 0;
+    // Whether cells missing at a row's end are empty ones (a sheet stores
+    // no empty cell), rather than a row too short (a CSV file).
+    virtual bool MissingCellsAreEmpty() const = 0;
+    virtual std::string ProblemPlace() const = 0;
+    virtual const std::string& Problem() const = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include "cli/CsvDialect.h"
+#include "cli/InputRows.h"
+#include "cli/SheetWriter.h"
+
+// The files exportar writes and importar reads.
+enum class SheetFormat { Csv, Xlsx, Ods };
+
+// "csv", "xlsx", "ods" (any case); nullopt for anything else.
+std::optional<SheetFormat> SheetFormatNamed(const std::string& name);
+// By the file's extension (.xlsx, .ods, any case); CSV for any other.
+SheetFormat SheetFormatOfPath(const std::string& path);
+
+// The writer of a sheet in `format` into the output file the command opened:
+// `fd`, already open and empty, named `path` (a spreadsheet library may
+// write to the name itself). CSV also goes to a pipe; the spreadsheets need
+// a file. `dialect` is CSV's only.
+std::unique_ptr<SheetWriter> OpenSheetWriter(SheetFormat format, int fd, const std::string& path,
+                                             const CsvDialect& dialect);
+
+// The rows of `path` in `format` (throws EInOutError when it cannot be
+// opened, Exception when it is no file of that format).
+std::unique_ptr<InputRows> OpenInputRows(SheetFormat format, const std::string& path);

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <QIODevice>
+
+// Zip files, the container of .xlsx and .ods, with minizip; every read and
+// write goes through the file-system seam. Failures throw EInOutError with
+// the old run time's code, or Exception when the file is no zip file.
+class ZipReader {
+public:
+    explicit ZipReader(const std::string& path);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    bool Has(const std::string& name);
+    // Opens entry `name` for Read (throws when the file has none).
+    void Open(const std::string& name);
+    // Up to `size` bytes of the open entry; 0 at its end.
+    std::size_t Read(char* buffer, std::size_t size);
+    // A whole (small) entry.
+    std::string ReadAll(const std::string& name);
+
+    struct Io;
+
+private:
+    void Fail(int result);
+    Io* io_;
+    void* zip_ = nullptr;
+    bool entryOpen_ = false;
+};
+
+// The open entry of a ZipReader as a sequential device, for QXmlStreamReader.
+class ZipEntryDevice : public QIODevice {
+public:
+    explicit ZipEntryDevice(ZipReader& zip) : zip_(zip) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    ZipReader& zip_;
+    bool ended_ = false;
+};
+
+// Writes a zip file at an open, empty, seekable descriptor.
+class ZipWriter {
+public:
+    explicit ZipWriter(int fd);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Starts entry `name`, stored as it is or deflated (quickly).
+    void Add(const std::string& name, bool deflate);
+    void Write(std::string_view bytes);
+    // Ends the last entry and writes the directory.
+    void Close();
+
+    struct Io;
+
+private:
+    void Fail(int result);
+    Io* io_;
+    void* zip_ = nullptr;
+    bool entryOpen_ = false;
+};

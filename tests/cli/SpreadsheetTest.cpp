@@ -1,0 +1,125 @@
+// .xlsx and .ods: exportar writes typed number cells, importar reads its own
+// and those LibreOffice Calc saved (the fixtures), every employee byte for
+// byte, and names a sheet's cells in its messages.
+#include <random>
+#include "CliFixture.h"
+#include "cli/ZipArchive.h"
+
+namespace {
+
+const std::string Fixtures = EMPLEADOS_CLI_FIXTURES;
+
+class SpreadsheetTest : public CliFixture {};
+
+TEST_F(SpreadsheetTest, ExportedSpreadsheetsImportedGiveTheSameFields) {
+    std::mt19937_64 random(21);
+    std::vector<TEmpleado> records;
+    for (int i = 0; i < 300; ++i) {
+        TEmpleado e = Employee(i);
+        std::string text;
+        for (int k = 0; text.size() < 40; ++k) {
+            const auto b = static_cast<unsigned char>(0x20 + (i * 40 + k) % 224);
+            if (b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D)
+                text += static_cast<char>(b);
+        }
+        (i % 2 ? e.Nombre : e.Cargo).Store(text);
+        e.Domicilio.Store(i % 3 ? "  dos  blancos;\ty un tab  " : "Av. \"18\" & <1234>, apto 2");
+        if (i % 4 == 0) e.Telefono.Store("");
+        if (i % 3) {
+            Real48* numbers[] = {&e.HorasComunes, &e.HorasExtras, &e.AdelantosPedidos, &e.PrecioHoraComun,
+                                 &e.PrecioHoraExtra};
+            for (Real48* n : numbers) {
+                const std::uint64_t bits = random();
+                std::memcpy(n->Bytes, &bits, 6);
+                if (n->Bytes[0] == 0) n->Bytes[0] = 129;
+            }
+        }
+        records.push_back(e);
+    }
+    const std::string original = WriteData("original.orv", records);
+    for (const std::vector<std::string>& files :
+         {std::vector<std::string>{"planilla.xlsx"}, {"planilla.ods"}, {"planilla.hoja", "--formato", "ods"}}) {
+        std::vector<std::string> args = {"exportar", original, Path(files[0])};
+        args.insert(args.end(), files.begin() + 1, files.end());
+        const Run out = Command(args);
+        ASSERT_EQ(out.status, 0) << out.err;
+        const std::string copy = WriteData("copia.orv", {});
+        args = {"importar", copy, Path(files[0])};
+        args.insert(args.end(), files.begin() + 1, files.end());
+        const Run in = Command(args);
+        ASSERT_EQ(in.status, 0) << files[0] << ": " << in.err;
+        const auto imported = ReadData(copy);
+        ASSERT_EQ(imported.size(), records.size()) << files[0];
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_TRUE(SameFields(imported[i], records[i])) << files[0] << " " << i;
+    }
+}
+
+TEST_F(SpreadsheetTest, NumbersAreTypedCellsAndTheAmountsShowTheCents) {
+    TEmpleado e = Employee(3);
+    Narrow(45.125L, e.HorasComunes);
+    const std::string data = WriteData("datos.orv", {e});
+    ASSERT_EQ(Command({"exportar", data, Path("h.ods")}).status, 0);
+    ASSERT_EQ(Command({"exportar", data, Path("h.xlsx")}).status, 0);
+    ZipReader ods(Path("h.ods"));
+    EXPECT_EQ(ods.ReadAll("mimetype"), "application/vnd.oasis.opendocument.spreadsheet");
+    const std::string content = ods.ReadAll("content.xml");
+    EXPECT_NE(content.find("office:value-type=\"float\" office:value=\"45.125\""), std::string::npos);
+    EXPECT_NE(content.find("<text:p>Sueldo Líquido</text:p>"), std::string::npos);
+    EXPECT_NE(content.find("table:style-name=\"ce1\" office:value-type=\"float\""), std::string::npos);
+    ZipReader xlsx(Path("h.xlsx"));
+    const std::string sheet = xlsx.ReadAll("xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<v>45.125</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("Sueldo Líquido"), std::string::npos);
+}
+
+// Saved by LibreOffice Calc (tests/cli/fixtures/make-fixtures.sh tells how),
+// from an export of empleados.orv: every employee comes back byte for byte.
+TEST_F(SpreadsheetTest, WhatCalcSavedInEveryLocaleReturnsEveryEmployeeByteForByte) {
+    const std::string original = ReadBytes(Fixtures + "/empleados.orv");
+    ASSERT_EQ(original.size(), 14 * RecordSize);
+    // The row cleared in the spreadsheet (the eleventh employee) is skipped.
+    const std::string cleared = original.substr(0, 10 * RecordSize) + original.substr(11 * RecordSize);
+    const struct {
+        std::string file;
+        std::string expected;
+        std::string err;
+    } cases[] = {
+        {"calc-c.xlsx", original, ""},
+        {"calc-en_US.ods", original, ""},
+        {"calc-de-xlsx.ods", original, ""},
+        {"calc-de-ods.xlsx", original, ""},
+        {"calc-es_UY-punto-y-coma.csv", original, ""},
+        {"calc-es_UY-coma.csv", original, ""},
+        {"calc-es_UY-numeros.csv", original, ""},
+        {"calc-windows-1252.csv", original,
+         "empleados: aviso: " + Fixtures +
+             "/calc-windows-1252.csv no está en UTF-8: se lee como Windows-1252, la codificación de las planillas de "
+             "Windows\n"},
+        {"calc-fila-vaciada.csv", cleared, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string data = Path("datos.orv");
+        ::unlink(data.c_str());
+        const Run run = Command({"importar", data, Fixtures + "/" + c.file});
+        EXPECT_EQ(run.status, 0) << c.file << ": " << run.err;
+        EXPECT_EQ(run.err, c.err) << c.file;
+        EXPECT_TRUE(ReadBytes(data) == c.expected) << c.file;
+    }
+}
+
+TEST_F(SpreadsheetTest, ProblemsNameTheSheetsCellAndABadFileIsSaidSo) {
+    const std::string data = WriteData("datos.orv", {});
+    const Run run = Command({"importar", data, Fixtures + "/marzo.xlsx"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, Fixtures + "/marzo.xlsx:H14: «Horas Comunes» no es un número válido: «doce»\n" + "empleados: " +
+                           Fixtures + "/marzo.xlsx: 1 problema; no se agregó ningún empleado a " + data + "\n");
+    WriteBytes(Path("texto.ods"), "Nombre,Domicilio\r\n");
+    const Run notZip = Command({"importar", data, Path("texto.ods")});
+    EXPECT_EQ(notZip.status, 1);
+    EXPECT_EQ(notZip.err,
+              "empleados: " + Path("texto.ods") + ": no es una planilla: su contenido no es un archivo zip.\n");
+    EXPECT_EQ(ReadData(data).size(), 0u);
+}
+
+}  // namespace
