@@ -35,12 +35,6 @@ const QString ReadBeyondEnd = QStringLiteral("Read beyond end of file.");
 const QString Overflow = QStringLiteral("Floating point overflow.");
 const QString NegativePosition = QStringLiteral("I/O error 131.");
 
-TEmpleado Employee(const std::string& name) {
-    TEmpleado record;
-    record.Nombre.Store(name);
-    return record;
-}
-
 QByteArray Concat(const std::vector<TEmpleado>& records) {
     QByteArray bytes;
     for (const auto& r : records) bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
@@ -202,7 +196,7 @@ struct MalformedCase {
     QString printOneError;  // when the scan finds the name
 };
 
-QByteArray PartialLastRecord() { return Concat({Employee("Ana"), Employee("Luis")}) + QByteArray(100, 'x'); }
+QByteArray PartialLastRecord() { return Concat({Record("Ana"), Record("Luis")}) + QByteArray(100, 'x'); }
 
 // Three records whose texts carry length bytes of 41, 200 and 255 over 40
 // characters each.
@@ -228,7 +222,7 @@ std::string NameOf(const QByteArray& bytes, int index) { return RecordAt(bytes, 
 std::vector<MalformedCase> MalformedCases() {
     const QByteArray zero(RecordSize, '\0');
     const QByteArray ones(RecordSize, '\xFF');
-    const QByteArray ana = Concat({Employee("Ana")});
+    const QByteArray ana = Concat({Record("Ana")});
     const QByteArray longLengths = LongLengthBytes();
     return {
         {"PartialLastRecord", PartialLastRecord(), "Ana", ReadBeyondEnd, ReadBeyondEnd, ReadBeyondEnd, ""},
@@ -318,7 +312,7 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
         RestartWith(before);
         Add(QStringLiteral("Nuevo"));
         EXPECT_EQ(OnlyError(), QString());
-        EXPECT_EQ(Bytes(dataPath), before.left(count * RecordSize) + Concat({Employee("Nuevo")})) << "Ingreso";
+        EXPECT_EQ(Bytes(dataPath), before.left(count * RecordSize) + Concat({Record("Nuevo")})) << "Ingreso";
     }
 }
 
@@ -329,7 +323,7 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
 std::vector<TEmpleado> EveryExponent() {
     std::vector<TEmpleado> records;
     for (int e = 0; e < 256; ++e) {
-        TEmpleado record = Employee("E" + std::to_string(e));
+        TEmpleado record = Record("E" + std::to_string(e));
         int k = 0;
         for (auto field : NumberFields) {
             Real48& number = record.*field;
@@ -481,7 +475,7 @@ private:
 };
 
 TEST_F(BadFilesTest, AFileTheUserMayNotReadOrWriteIsRefusedAndLeftAlone) {
-    const QByteArray records = Concat({Employee("Ana"), Employee("Luis")});
+    const QByteArray records = Concat({Record("Ana"), Record("Luis")});
     // Under another user the folder must be open to everyone.
     ASSERT_EQ(chmod(HomePath().toLocal8Bit().constData(), 0777), 0);
     ASSERT_EQ(chmod(ScratchPath().toLocal8Bit().constData(), 0666), 0);
@@ -498,7 +492,7 @@ TEST_F(BadFilesTest, AFileTheUserMayNotReadOrWriteIsRefusedAndLeftAlone) {
 }
 
 TEST_F(BadFilesTest, ADataFileDeletedOrReplacedWhileTheProgramRunsIsReportedOrUsedAfresh) {
-    const QByteArray first = Concat({Employee("Ana"), Employee("Luis")});
+    const QByteArray first = Concat({Record("Ana"), Record("Luis")});
     RestartWith(first);
     Press(form->SpeedButton4);  // Listado leaves the file open
     ASSERT_TRUE(ErrorBoxes().empty());
@@ -514,7 +508,7 @@ TEST_F(BadFilesTest, ADataFileDeletedOrReplacedWhileTheProgramRunsIsReportedOrUs
     EXPECT_FALSE(QFile::exists(dataPath)) << "no command creates the data file again";
 
     // Put back with other contents: the next command reads them.
-    const QByteArray second = Concat({Employee("Zoe")});
+    const QByteArray second = Concat({Record("Zoe")});
     WriteBytes(dataPath, second);
     dialogs.calls.clear();
     Find(QStringLiteral("Zoe"));
@@ -522,7 +516,7 @@ TEST_F(BadFilesTest, ADataFileDeletedOrReplacedWhileTheProgramRunsIsReportedOrUs
     EXPECT_EQ(form->Edit1->text(), "Zoe");
 
     // Replaced while the find left it open: the next find sees the new file.
-    const QByteArray third = Concat({Employee("Yago"), Employee("Ximena")});
+    const QByteArray third = Concat({Record("Yago"), Record("Ximena")});
     const QString other = HomePath() + "/otro.orv";
     WriteBytes(other, third);
     ASSERT_EQ(std::rename(other.toLocal8Bit().constData(), dataPath.toLocal8Bit().constData()), 0);
@@ -565,7 +559,7 @@ FileStamp StampOf(const QString& path) {
 
 // A sparse data file of `records` records, "Ana" the first.
 bool MakeSparse(const QString& path, long long records) {
-    WriteBytes(path, Concat({Employee("Ana")}));
+    WriteBytes(path, Concat({Record("Ana")}));
     return truncate(path.toLocal8Bit().constData(), off_t(records * RecordSize)) == 0;
 }
 
@@ -622,13 +616,13 @@ TEST_F(BadFilesTest, AnAddToAFileOfAnySizeNeverLandsInsideIt) {
     const std::string path = (HomePath() + "/grande.orv").toStdString();
     for (const std::int64_t records : WrappingRecordCounts()) {
         SCOPED_TRACE(records);
-        if (!MakeSparseDataFile(path, records, Employee("Ana"), Employee("Zoe")))
+        if (!MakeSparseDataFile(path, records, Record("Ana"), Record("Zoe")))
             GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
 
         RestartOn(QString::fromStdString(path));
         Add(QStringLiteral("Nuevo"));
 
-        EXPECT_TRUE(NothingWrittenInside(path, records, Employee("Ana"), Employee("Zoe")));
+        EXPECT_TRUE(NothingWrittenInside(path, records, Record("Ana"), Record("Zoe")));
         // Added at byte 318 × count, or refused with the file as it was
         // while the journal cannot undo a write past 2 GiB.
         if (ErrorBoxes().empty()) {
@@ -648,14 +642,14 @@ TEST_F(BadFilesTest, AnAddToAFilePast2GiBLandsAtByte318TimesTheCount) {
     const std::string path = (HomePath() + "/grande.orv").toStdString();
     for (const std::int64_t records : WrappingRecordCounts()) {
         SCOPED_TRACE(records);
-        if (!MakeSparseDataFile(path, records, Employee("Ana"), Employee("Zoe")))
+        if (!MakeSparseDataFile(path, records, Record("Ana"), Record("Zoe")))
             GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
 
         RestartOn(QString::fromStdString(path));
         Add(QStringLiteral("Nuevo"));
 
         EXPECT_TRUE(ErrorBoxes().empty());
-        EXPECT_TRUE(NothingWrittenInside(path, records, Employee("Ana"), Employee("Zoe")));
+        EXPECT_TRUE(NothingWrittenInside(path, records, Record("Ana"), Record("Zoe")));
         EXPECT_EQ(FileSizeOf(path), (records + 1) * static_cast<std::int64_t>(RecordSize));
         EXPECT_EQ(::RecordAt(path, records).Nombre.Text(), "Nuevo");
         ASSERT_EQ(std::remove(path.c_str()), 0);

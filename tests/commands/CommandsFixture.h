@@ -15,7 +15,6 @@ class CommandsFixture : public ProgramFixture {
 protected:
     // Writes `records` as the data file and opens it; returns its path.
     QString OpenWith(const std::vector<TEmpleado>& records);
-    static std::vector<TEmpleado> Named(const std::vector<std::string>& names);
 
     void Press(TSpeedButton* modeButton);
     void Type(int row, const QString& text);  // row 1..12

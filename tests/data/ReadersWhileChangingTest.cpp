@@ -16,6 +16,7 @@
 
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
+#include "support/Employees.h"
 #include "RecordFileTestSupport.h"
 
 namespace {
@@ -80,12 +81,6 @@ private:
     std::thread::id main_;
 };
 
-TEmpleado Named(const std::string& name) {
-    TEmpleado e;
-    e.Nombre.Store(name);
-    return e;
-}
-
 std::vector<std::string> ReadAll(TRecordFile& file) {
     std::vector<std::string> names;
     TEmpleado e;
@@ -103,7 +98,7 @@ protected:
         path_ = folder_.path().toStdString() + "/datos.orv";
         std::ofstream out(path_, std::ios::binary);
         for (const char* name : {"Ana", "Luis", "Eva"}) {
-            const TEmpleado e = Named(name);
+            const TEmpleado e = Record(name);
             out.write(reinterpret_cast<const char*>(&e), sizeof e);
         }
     }
@@ -118,7 +113,7 @@ TEST_F(ReadersWhileChangingTest, AReaderWaitsForAChangeInFlightAndThenSeesItWhol
     window.Bind(path_);
     window.Reopen();
     gate.HoldWriterAtSync();
-    std::thread writer([&] { AppendRecordsDurably(window, {Named("Sol"), Named("Mar")}); });
+    std::thread writer([&] { AppendRecordsDurably(window, {Record("Sol"), Record("Mar")}); });
     gate.AwaitHeld();
 
     std::vector<std::string> seen;
@@ -153,11 +148,11 @@ TEST_F(ReadersWhileChangingTest, AChangeWaitsForAReaderAndASecondHolderIsStillRe
     exporter.ReopenForReading();
     second.Bind(path_);
     EXPECT_EQ(CodeOf([&] { second.Reopen(); }), 32);
-    EXPECT_EQ(CodeOf([&] { exporter.WriteRecord(Named("X")); }), 5);
+    EXPECT_EQ(CodeOf([&] { exporter.WriteRecord(Record("X")); }), 5);
 
     const int waitsBefore = gate.Waits();
     int code = -1;
-    std::thread writer([&] { code = CodeOf([&] { AppendRecordsDurably(window, {Named("Sol")}); }); });
+    std::thread writer([&] { code = CodeOf([&] { AppendRecordsDurably(window, {Record("Sol")}); }); });
     gate.AwaitWaits(waitsBefore + 1);  // the change waits for the reader
     EXPECT_EQ(ReadAll(exporter), (std::vector<std::string>{"Ana", "Luis", "Eva"}));
     exporter.Close();

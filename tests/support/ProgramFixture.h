@@ -6,6 +6,7 @@
 #include <vector>
 #include "data/TEmpleado.h"
 #include "platform/Application.h"
+#include "support/Employees.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/Unit1.h"
 
@@ -16,11 +17,6 @@ protected:
     ProgramFixture();
     ~ProgramFixture() override;
 
-    // A record with the given name and numbers, other texts empty.
-    static TEmpleado Record(const std::string& nombre, long double horasComunes = 0, long double precioHoraComun = 0);
-    // Employee number `i` of a payroll: texts and all five numbers set, the
-    // hours and prices varying with `i`.
-    static TEmpleado PayrollEmployee(int i);
     // Writes `records` as a data file in the temporary folder and returns its path.
     QString WriteDataFile(const std::string& fileName, const std::vector<TEmpleado>& records);
     // Reads a data file back as records (and checks its size is whole records).

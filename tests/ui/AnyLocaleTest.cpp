@@ -127,12 +127,18 @@ TEST_F(AnyLocale, TheOpenDialogListsAndReturnsAnAccentedName) {
     ASSERT_NE(model, nullptr);
     bool loaded = false;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString&) { loaded = true; });
+    const auto listing = [&] {
+        const QModelIndex root = model->index(folder);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+        return names;
+    };
     dialog.show();
-    for (int i = 0; i < 250 && !loaded; ++i) QTest::qWait(20);
+    // The model reads the folder in a thread of its own and adds the rows
+    // some time after it says the folder is loaded: the wait is for both.
+    static_cast<void>(QTest::qWaitFor([&] { return loaded && !listing().isEmpty(); }, 60000));
     ASSERT_TRUE(loaded);
-    const QModelIndex root = model->index(folder);
-    QStringList listed;
-    for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    const QStringList listed = listing();
     EXPECT_EQ(listed, QStringList{QString::fromUtf8(DataFileName)});
 
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <algorithm>
-#include "FakeCanvas.h"
+#include "print/FakeCanvas.h"
 #include "platform/Printer.h"
 #include "support/ProgramFixture.h"
 
