@@ -7,8 +7,8 @@
 #include <vector>
 #include "cli/Commands.h"
 #include "cli/EmployeeCsv.h"
-#include "cli/FailedFile.h"
-#include "cli/ImportAppend.h"
+#include "operations/EmployeeChanges.h"
+#include "operations/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
@@ -139,19 +139,17 @@ int Importar(const std::string& dataFile, const std::string& csvFile, std::ostre
             if (result == CsvReader::Result::Malformed || !found.empty() || ++given > rows) throw changed;
             return true;
         };
-        AppendImportedRecords(data, rows, next);
+        AppendImportedRows(data, rows, next);
     } catch (const InputFailure& e) {
         return ReportFailure(err, csvFile, e);
+    } catch (const EChangeFailed& e) {
+        ReportFailure(err, e.Path.empty() ? dataFile : e.Path, e);
+        if (e.Stored) err << "empleados: aviso: " << dataFile << ": los empleados quedaron agregados igualmente\n";
+        return ExitFailed;
+    } catch (const EInOutError& e) {
+        return ReportFailure(err, e.Path.empty() ? witness.FileOf(e, dataFile) : e.Path, e);
     } catch (const std::exception& e) {
         return ReportFailure(err, witness.FileOf(e, dataFile), e);
-    }
-    // The rows are on the disk: a failing close cannot take them back, and
-    // calling the import failed would only invite adding them twice.
-    try {
-        data.Close();
-    } catch (const std::exception& e) {
-        err << "empleados: aviso: " << dataFile << ": " << e.what()
-            << ". al cerrarlo; los empleados ya están agregados\n";
     }
     return ExitOk;
 }

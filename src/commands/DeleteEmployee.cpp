@@ -2,6 +2,7 @@
 // user confirms.
 #include <QLineEdit>
 #include "commands/Commands.h"
+#include "operations/EmployeeChanges.h"
 #include "ui/Unit1.h"
 
 void DeleteEmployee(TForm1& form) {
@@ -15,5 +16,5 @@ void DeleteEmployee(TForm1& form) {
     const int answer = form.Application.MessageBox(QStringLiteral("¿ Está Usted Seguro de querer borrar el registro ?"),
                                                    QStringLiteral("CONFIRMACIÓN"), MB_YESNO | MB_ICONWARNING);
     if (answer != IDYES) return;
-    RemoveRecord(state, position);
+    RemoveEmployee(state.Archivo, state.Auxiliar, position, state.Empleado);
 }

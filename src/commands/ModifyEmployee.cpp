@@ -8,6 +8,7 @@
 #include <optional>
 #include "commands/Commands.h"
 #include "commands/NumberFieldCheck.h"
+#include "operations/EmployeeChanges.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -82,11 +83,15 @@ void SaveStep(TForm1& form) {
 
     // The old record or the new one, whatever happens, and on the disk
     // before the command returns.
-    state.Archivo.Seek(*position);
-    state.Archivo.WriteDurably({state.Empleado});
+    try {
+        ReplaceEmployee(state.Archivo, *position, state.Empleado);
+    } catch (const EChangeFailed& e) {
+        // Written all the same: what is on the panel is what the record holds.
+        if (e.Stored) RememberShownNumbers(form);
+        throw;
+    }
     // What is on the panel now is what the record holds.
     RememberShownNumbers(form);
-    state.Archivo.Close();
 }
 
 }  // namespace

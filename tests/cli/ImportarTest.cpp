@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 #include "CliFixture.h"
-#include "cli/ImportAppend.h"
+#include "operations/EmployeeChanges.h"
 #include "data/RecordFile.h"
 #include "data/FileSystem.h"
 #include "support/FailingFileSystem.h"
@@ -298,7 +298,7 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
     {
         ScopedFileSystem installed(fs);
         int left = 2000;
-        AppendImportedRecords(file, 2000, [&](TEmpleado& e) {
+        AppendImportedRows(file, 2000, [&](TEmpleado& e) {
             e = PayrollEmployee(left);
             return left-- > 0;
         });
@@ -316,7 +316,6 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
     const auto lastSync = std::find(fs.calls.rbegin(), fs.calls.rend(), std::pair<std::string, int>{"Sync", dataFd});
     ASSERT_NE(lastSync, fs.calls.rend()) << "the data file was never synced";
     EXPECT_LT(lastSync - fs.calls.rbegin(), lastWrite - fs.calls.rbegin()) << "synced after its last write";
-    file.Close();
     EXPECT_EQ(ReadData(data).size(), 2000u);
 }
 

@@ -11,6 +11,7 @@
 #include "CommandsFixture.h"
 #include "support/KillingFileSystem.h"
 #include "commands/Commands.h"
+#include "operations/EmployeeChanges.h"
 #include "support/FailingFileSystem.h"
 #include "platform/SpeedButton.h"
 
@@ -146,7 +147,7 @@ int RemoveInChild(const QString& dataPath, const QString& scratchPath, std::int3
             state.Archivo.Bind(dataPath.toStdString());
             state.Auxiliar.Bind(scratchPath.toStdString());
             state.Archivo.Reopen();
-            RemoveRecord(state, position);
+            RemoveEmployee(state.Archivo, state.Auxiliar, position, state.Empleado);
         } catch (...) {
             code = 1;
         }

@@ -1,4 +1,4 @@
-#include "cli/FailedFile.h"
+#include "operations/FailedFile.h"
 
 #include <cerrno>
 #include "data/Errors.h"
