@@ -23,8 +23,8 @@ class TSpeedButton;
 
 // The main window. It owns every control, the program's shared state and
 // declares every handler; the handlers are defined in the folder of their
-// subsystem (ui/ for the window and the file menu, commands/ for the modes
-// and record commands, print/ for the print commands).
+// subsystem (ui/ for the window and the file menu, commands/ for the modes,
+// the record commands and the print commands).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
