@@ -9,7 +9,7 @@ void DeleteEmployee(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
     std::int64_t position = 0;
-    if (!form.FindByNameOrSayNotFound(form.Edit1->text(),
+    if (!form.FindByNameOrSayNotFound(form.TypedName()->text(),
                                       QStringLiteral("El Empleado deseado no se encuentra en el Archivo"),
                                       [&](std::int64_t index) { position = index; }))
         return;

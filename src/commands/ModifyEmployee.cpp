@@ -39,7 +39,7 @@ void FindStep(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
     const bool found = form.FindByNameOrSayNotFound(
-        form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"), [&](std::int64_t index) {
+        form.TypedName()->text(), QStringLiteral("El Registro no ha sido encontrado"), [&](std::int64_t index) {
             state.PosModificar.Remember(index, state.Archivo);
             form.ShowEmpleadoOnPanel();
             RememberShownNumbers(form);

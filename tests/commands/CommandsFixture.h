@@ -20,7 +20,7 @@ protected:
     void Type(int row, const QString& text);  // row 1..12
     QLineEdit* Edit(int row) const;           // row 1..12
     void Click(QPushButton* button);          // only when shown and enabled
-    void Commit() { Click(form->Button1); }
+    void Commit() { Click(form->CommitButton()); }
 
     std::vector<std::string> FileNames() const { return Names(ReadDataFile(dataPath)); }
     static QByteArray Bytes(const QString& path);

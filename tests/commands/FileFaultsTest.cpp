@@ -53,7 +53,7 @@ TEST_F(FileFaultsTest, AFailedAddKeepsTheEmployeeInThePanelAndLeavesNoPartialRec
     // A clean add first, to learn its calls and the record it writes.
     StartWith({"Ana", "Luis"});
     const QByteArray before = Bytes(dataPath);
-    Press(form->SpeedButton3);
+    Press(Control<TSpeedButton>(*form, "SpeedButton3"));
     TypeEmployee();
     fs.Disarm();
     fs.ResetCount();
@@ -67,7 +67,7 @@ TEST_F(FileFaultsTest, AFailedAddKeepsTheEmployeeInThePanelAndLeavesNoPartialRec
         for (long n = 1; n <= calls; ++n) {
             const std::string what = "call " + std::to_string(n) + " kind " + std::to_string(kind);
             StartWith({"Ana", "Luis"});
-            Press(form->SpeedButton3);
+            Press(Control<TSpeedButton>(*form, "SpeedButton3"));
             TypeEmployee();
             Arm(fs, n, kind);
             Commit();
@@ -94,7 +94,7 @@ TEST_F(FileFaultsTest, AFailedDeletionLeavesTheDataFileWhole) {
     for (const std::string victim : {"E0", "E2", "E4"}) {
         StartWith(names);
         const QByteArray before = Bytes(dataPath);
-        Press(form->SpeedButton6);
+        Press(Control<TSpeedButton>(*form, "SpeedButton6"));
         Type(1, QString::fromStdString(victim));
         dialogs.messageBoxAnswers.push_back(IDYES);
         fs.Disarm();
@@ -108,7 +108,7 @@ TEST_F(FileFaultsTest, AFailedDeletionLeavesTheDataFileWhole) {
             for (long n = 1; n <= calls; ++n) {
                 const std::string what = victim + ", call " + std::to_string(n) + " kind " + std::to_string(kind);
                 StartWith(names);
-                Press(form->SpeedButton6);
+                Press(Control<TSpeedButton>(*form, "SpeedButton6"));
                 Type(1, QString::fromStdString(victim));
                 dialogs.messageBoxAnswers.push_back(IDYES);
                 Arm(fs, n, kind);

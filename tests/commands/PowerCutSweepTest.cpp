@@ -70,14 +70,14 @@ protected:
             const QString path = HomePath() + "/" + name;
             if (!QFile::exists(path)) continue;
             application.Guard([&] { OpenDataFile(path); });  // as the menu's handler runs it
-            Press(form->SpeedButton4);
+            Press(Control<TSpeedButton>(*form, "SpeedButton4"));
         }
         outcome.files = Snapshot(tracked);
         outcome.errors = ErrorBoxes();
         if (QFile::exists(dataPath)) {
             const auto before = Names(ReadDataFile(dataPath));
             application.Guard([&] { OpenDataFile(dataPath); });
-            Press(form->SpeedButton3);
+            Press(Control<TSpeedButton>(*form, "SpeedButton3"));
             Type(1, "Control");
             Commit();
             auto expected = before;
@@ -153,7 +153,7 @@ protected:
     // The steps the scenarios are made of.
     Step Add(const char* name) {
         return {std::string("add ") + name, [this, name] {
-                    Press(form->SpeedButton3);
+                    Press(Control<TSpeedButton>(*form, "SpeedButton3"));
                     Type(1, name);
                     Type(11, "12.5");
                     Commit();
@@ -161,7 +161,7 @@ protected:
     }
     Step Delete(const char* name) {
         return {std::string("delete ") + name, [this, name] {
-                    Press(form->SpeedButton6);
+                    Press(Control<TSpeedButton>(*form, "SpeedButton6"));
                     Type(1, name);
                     dialogs.messageBoxAnswers.push_back(IDYES);
                     Commit();
@@ -172,7 +172,7 @@ protected:
 TEST_F(PowerCutSweepTest, AtEveryCutEveryFileIsWholeAndEveryConfirmedChangeIsThere) {
     const std::vector<QString> data = {"empleados.orv"};
     const Step findToModify = {"modify, first step", [this] {
-                                   Press(form->SpeedButton7);
+                                   Press(Control<TSpeedButton>(*form, "SpeedButton7"));
                                    Type(1, "E3");
                                    Commit();
                                }};
@@ -183,7 +183,7 @@ TEST_F(PowerCutSweepTest, AtEveryCutEveryFileIsWholeAndEveryConfirmedChangeIsThe
                                }};
     const Step nuevo = {"\"&Nuevo\"", [this] {
                             dialogs.fileAnswers.push_back(HomePath() + "/nuevo.orv");
-                            form->Nuevo1->trigger();
+                            Control<QAction>(*form, "Nuevo1")->trigger();
                         }};
     const Step exit = {"exit", [this] {
                            dialogs.messageBoxAnswers.push_back(IDYES);

@@ -10,6 +10,16 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/Unit1.h"
 
+// A control of the window by its object name (the old program's name:
+// "SpeedButton3", "Label15", "Nuevo1"), for the controls no role of TForm1
+// names. A name that finds nothing fails the test.
+template <typename T>
+T* Control(const QObject& form, const char* name) {
+    T* control = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << "no control named " << name;
+    return control;
+}
+
 // A fresh program per test: its own home folder (so its own scratch file),
 // scripted dialogs and a new main window.
 class ProgramFixture : public ::testing::Test {

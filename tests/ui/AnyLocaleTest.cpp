@@ -52,9 +52,9 @@ protected:
     }
 
     void AddEmployee(const QString& name, const QString& horas, const QString& precio) {
-        form->Edit1->setText(name);
-        form->Edit8->setText(horas);
-        form->Edit11->setText(precio);
+        form->TypedName()->setText(name);
+        Control<QLineEdit>(*form, "Edit8")->setText(horas);
+        Control<QLineEdit>(*form, "Edit11")->setText(precio);
         Commit();
     }
 
@@ -77,7 +77,7 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
     EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{DataFileName})) << "the name on disk is its UTF-8";
 
-    form->SpeedButton3->Click();  // Ingreso
+    Control<TSpeedButton>(*form, "SpeedButton3")->Click();  // Ingreso
     AddEmployee(QStringLiteral("Ana Suárez"), QStringLiteral("100"), QStringLiteral("50"));
     AddEmployee(QStringLiteral("Ñoño Pérez"), QStringLiteral("80"), QStringLiteral("45.5"));
     AddEmployee(QStringLiteral("Zoë Núñez"), QStringLiteral("120"), QStringLiteral("60"));
@@ -87,8 +87,8 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     // goes through the scratch file.
     dialogs.fileAnswers.push_back(dataFile);
     application.Guard([this] { form->Abrir1Click(); });
-    form->SpeedButton6->Click();  // Borrado
-    form->Edit1->setText(QStringLiteral("Ñoño Pérez"));
+    Control<TSpeedButton>(*form, "SpeedButton6")->Click();  // Borrado
+    form->TypedName()->setText(QStringLiteral("Ñoño Pérez"));
     dialogs.messageBoxAnswers.push_back(IDYES);
     Commit();
     ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
@@ -100,7 +100,7 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     // "Imprimir todos los Empleados" to a PDF file with an accented name.
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
     const QString pdf = folder + QLatin1Char('/') + QString::fromUtf8(PdfName);
-    form->SpeedButton8->Click();  // Impresión
+    Control<TSpeedButton>(*form, "SpeedButton8")->Click();  // Impresión
     dialogs.messageBoxAnswers = {IDOK, IDOK};
     dialogs.printAnswers.push_back(pdf);
     application.Guard([this] { form->Button9Click(); });
@@ -154,8 +154,8 @@ TEST_F(AnyLocale, TheWindowShowsTheSameTexts) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Programa para Control de Empleados"));
     dialogs.fileAnswers.push_back(dataFile);
     application.Guard([this] { form->Nuevo1Click(); });
-    form->SpeedButton3->Click();  // Ingreso shows every row under its caption
-    EXPECT_EQ(form->Button1->text(), QStringLiteral("Guardar Empleado"));
+    Control<TSpeedButton>(*form, "SpeedButton3")->Click();  // Ingreso shows every row under its caption
+    EXPECT_EQ(form->CommitButton()->text(), QStringLiteral("Guardar Empleado"));
     QStringList captions;
     for (const QLabel* label : form->PanelLabels()) captions << label->text();
     EXPECT_EQ(captions,
