@@ -78,6 +78,14 @@ TEmpleado MakeEmployee(long i, const std::string& name) {
     return e;
 }
 
+// A control of the window by its object name, where no role names it.
+template <typename T>
+T* Control(const QObject& form, const char* name) {
+    T* control = form.findChild<T*>(QString::fromLatin1(name));
+    if (!control) Fail(std::string("no control named ") + name);
+    return control;
+}
+
 struct Program {
     BenchDialogs dialogs;
     TApplication application{dialogs};
@@ -129,15 +137,15 @@ int main(int argc, char** argv) {
     }
     if (command == "find" && args.size() == 4) {
         Program p(file);
-        p.Press(p.form.SpeedButton5);
+        p.Press(Control<TSpeedButton>(p.form, "SpeedButton5"));
         const int reps = std::stoi(args[3]);
         std::vector<double> times;
         for (int r = 0; r <= reps; ++r) {  // the first run warms up
             p.form.Button4Click();
-            p.form.Edit1->setText(QString::fromStdString(args[2]));
-            const double t = Seconds([&] { p.form.Button1->click(); });
+            p.form.TypedName()->setText(QString::fromStdString(args[2]));
+            const double t = Seconds([&] { p.form.CommitButton()->click(); });
             p.CheckNoNotice("find");
-            if (p.form.Button1->isEnabled()) Fail("find did not find the employee");
+            if (p.form.CommitButton()->isEnabled()) Fail("find did not find the employee");
             if (r > 0) times.push_back(t);
         }
         Report(Median(times));
@@ -160,12 +168,12 @@ int main(int argc, char** argv) {
             const qint64 sizeBefore = QFile(work).size();
             {
                 Program p(work);
-                p.Press(p.form.SpeedButton6);
-                p.form.Edit1->setText(QString::fromStdString(first.Nombre.Text()));
+                p.Press(Control<TSpeedButton>(p.form, "SpeedButton6"));
+                p.form.TypedName()->setText(QString::fromStdString(first.Nombre.Text()));
                 // The copy just made is written out first, so that the
                 // deletion's own sync does not wait for it.
                 ::sync();
-                const double t = Seconds([&] { p.form.Button1->click(); });
+                const double t = Seconds([&] { p.form.CommitButton()->click(); });
                 p.CheckNoNotice("delete");
                 if (r > 0) times.push_back(t);
             }
@@ -193,18 +201,18 @@ int main(int argc, char** argv) {
         {
             Program p(work);
             if (command == "add") {
-                p.Press(p.form.SpeedButton3);
+                p.Press(Control<TSpeedButton>(p.form, "SpeedButton3"));
             } else {
-                p.Press(p.form.SpeedButton7);
-                p.form.Edit1->setText(QString::fromStdString(last.Nombre.Text()));
-                p.form.Button1->click();
+                p.Press(Control<TSpeedButton>(p.form, "SpeedButton7"));
+                p.form.TypedName()->setText(QString::fromStdString(last.Nombre.Text()));
+                p.form.CommitButton()->click();
                 p.CheckNoNotice("modify, find");
             }
             ::sync();  // the copy is on the disk before the first timed sync
             for (int r = 0; r <= reps; ++r) {
-                if (command == "add") p.form.Edit1->setText(QStringLiteral("Nuevo %1").arg(r));
-                p.form.Edit11->setText(QString::number(100 + r));
-                const double t = Seconds([&] { p.form.Button1->click(); });
+                if (command == "add") p.form.TypedName()->setText(QStringLiteral("Nuevo %1").arg(r));
+                Control<QLineEdit>(p.form, "Edit11")->setText(QString::number(100 + r));
+                const double t = Seconds([&] { p.form.CommitButton()->click(); });
                 p.CheckNoNotice(command.c_str());
                 if (r > 0) times.push_back(t);
             }
@@ -218,12 +226,13 @@ int main(int argc, char** argv) {
     }
     if (command == "browse" && args.size() == 3) {
         Program p(file);
-        p.Press(p.form.SpeedButton4);
+        p.Press(Control<TSpeedButton>(p.form, "SpeedButton4"));
         const int presses = std::stoi(args[2]);
-        p.form.Button3->click();  // warm-up
-        p.form.Button5->click();
+        Control<QPushButton>(p.form, "Button3")->click();  // warm-up
+        Control<QPushButton>(p.form, "Button5")->click();
         std::vector<double> times;
-        for (int r = 0; r < presses; ++r) times.push_back(Seconds([&] { p.form.Button3->click(); }));
+        for (int r = 0; r < presses; ++r)
+            times.push_back(Seconds([&] { Control<QPushButton>(p.form, "Button3")->click(); }));
         p.CheckNoNotice("browse");
         Report(Median(times));
         return 0;
@@ -231,11 +240,11 @@ int main(int argc, char** argv) {
     if (command == "print" && args.size() == 4) {
         Program p(file);
         p.dialogs.pdfPath = QString::fromStdString(args[2]);
-        p.Press(p.form.SpeedButton8);
+        p.Press(Control<TSpeedButton>(p.form, "SpeedButton8"));
         const int reps = std::stoi(args[3]);
         std::vector<double> times;
         for (int r = 0; r <= reps; ++r) {
-            const double t = Seconds([&] { p.form.Button9->click(); });
+            const double t = Seconds([&] { Control<QPushButton>(p.form, "Button9")->click(); });
             p.CheckNoNotice("print");
             if (r > 0) times.push_back(t);
         }

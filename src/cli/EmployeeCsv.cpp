@@ -12,7 +12,7 @@
 #include "data/NumberText.h"
 #include "data/PanelTexts.h"
 #include "data/Windows1252.h"
-#include "print/PayComputation.h"
+#include "operations/PayComputation.h"
 
 namespace {
 
@@ -116,8 +116,7 @@ void EmployeeRowWriter::Header() {
     sheet_.EndRow();
 }
 
-bool EmployeeRowWriter::Row(ProgramState& state) {
-    const TEmpleado& e = state.Empleado;
+bool EmployeeRowWriter::Row(const TEmpleado& e) {
     for (const PanelRow& row : PanelRows) {
         if (row.IsNumber()) {
             sheet_.Number(e.*row.number);
@@ -133,11 +132,12 @@ bool EmployeeRowWriter::Row(ProgramState& state) {
     Extended pay[PayColumns];
     bool computed = true;
     try {
-        pay[0] = ComputeGross(state);
-        pay[1] = Deduction(state, TasaIRP);
-        pay[2] = Deduction(state, TasaDISSE);
-        pay[3] = Deduction(state, TasaBPS);
-        pay[4] = ComputeNet(state);
+        const PayAmounts amounts = ComputePayAmounts(e);
+        pay[0] = amounts.bruto;
+        pay[1] = amounts.irp;
+        pay[2] = amounts.disse;
+        pay[3] = amounts.bps;
+        pay[4] = amounts.liquido;
     } catch (const EOverflow&) {
         computed = false;
     }

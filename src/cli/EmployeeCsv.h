@@ -22,11 +22,10 @@ class EmployeeRowWriter {
 public:
     explicit EmployeeRowWriter(SheetWriter& sheet) : sheet_(sheet) {}
     void Header();
-    // The row of state.Empleado, its pay computed as the printed sheet
-    // computes it (Sueldo changes as printing changes it). Returns false when
-    // the sheet could not compute the pay ("Floating point overflow"): the
-    // pay cells are then left empty.
-    bool Row(ProgramState& state);
+    // The row of `e`, its pay computed as the printed sheet computes it.
+    // Returns false when the sheet could not compute the pay ("Floating
+    // point overflow"): the pay cells are then left empty.
+    bool Row(const TEmpleado& e);
 
 private:
     SheetWriter& sheet_;

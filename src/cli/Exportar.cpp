@@ -6,7 +6,7 @@
 #include <ostream>
 #include "cli/Commands.h"
 #include "cli/EmployeeCsv.h"
-#include "cli/FailedFile.h"
+#include "operations/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "cli/SheetFormat.h"
 #include "data/Errors.h"
@@ -56,7 +56,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
             state.Archivo.Seek(i);
             state.Archivo.ReadRecord(state.Empleado);
             failing = outputName;
-            if (!rows.Row(state))
+            if (!rows.Row(state.Empleado))
                 err << "empleados: aviso: registro " << i + 1 << " (línea " << i + 2 << "): "
                     << "el sueldo no se pudo calcular (Floating point overflow); sus celdas quedan vacías\n";
         }

@@ -8,8 +8,8 @@
 #include "cli/Commands.h"
 #include "cli/CsvRows.h"
 #include "cli/EmployeeCsv.h"
-#include "cli/FailedFile.h"
-#include "cli/ImportAppend.h"
+#include "operations/EmployeeChanges.h"
+#include "operations/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "cli/ProblemList.h"
 #include "cli/TerminalText.h"
@@ -231,20 +231,19 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
             if (result == InputRows::Result::Malformed || !found.empty() || ++given > plan.rows) throw changed;
             return true;
         };
-        AppendImportedRecords(data, plan.rows, next);
+        AppendImportedRows(data, plan.rows, next);
     } catch (const InputFailure& e) {
         return ReportFailure(err, inputFile, e);
+    } catch (const EChangeFailed& e) {
+        ReportFailure(err, e.Path.empty() ? dataFile : e.Path, e);
+        if (e.Stored)
+            err << TerminalText("empleados: aviso: " + dataFile + ": los empleados quedaron agregados igualmente")
+                << '\n';
+        return ExitFailed;
+    } catch (const EInOutError& e) {
+        return ReportFailure(err, e.Path.empty() ? witness.FileOf(e, dataFile) : e.Path, e);
     } catch (const std::exception& e) {
         return ReportFailure(err, witness.FileOf(e, dataFile), e);
-    }
-    // The rows are on the disk: a failing close cannot take them back, and
-    // calling the import failed would only invite adding them twice.
-    try {
-        data.Close();
-    } catch (const std::exception& e) {
-        err << TerminalText("empleados: aviso: " + dataFile + ": " + e.what() +
-                            ". al cerrarlo; los empleados ya están agregados")
-            << '\n';
     }
     return ExitOk;
 }

@@ -14,7 +14,7 @@
 #include <memory>
 #include <ostream>
 #include "cli/Commands.h"
-#include "cli/FailedFile.h"
+#include "operations/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"

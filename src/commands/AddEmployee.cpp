@@ -1,25 +1,13 @@
-// Ingreso's commit: the typed employee becomes a new last record.
+// Ingreso's commit: the typed employee becomes a new last record, through
+// the operations layer and its failure policy (operations/EmployeeChanges.h).
 #include <QLineEdit>
 #include <algorithm>
 #include "commands/Commands.h"
 #include "commands/NumberFieldCheck.h"
+#include "operations/EmployeeChanges.h"
 #include "ui/Unit1.h"
 
 namespace {
-
-// Cuts the data file back to `count` records; false when it cannot. Either
-// way the add's own error is the one reported.
-bool TakeBackLastRecord(TRecordFile& archivo, std::int64_t count) {
-    try {
-        archivo.Reopen();
-        archivo.Seek(count);
-        archivo.TruncateDurably();
-        archivo.Close();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 void ClearPanel(TForm1& form) {
     for (QLineEdit* edit : form.PanelEdits()) edit->clear();
@@ -38,28 +26,12 @@ void AddEmployee(TForm1& form) {
     }
     if (!NumberFieldsAreValid(form)) return;
     ReadPanel(WithTrimmedNumbers(texts), state);
-    const std::int64_t count = state.Archivo.RecordCount();
-    // All or nothing, and on the disk before the panel is emptied.
     try {
-        AppendRecordsDurably(state.Archivo, {state.Empleado});
-    } catch (...) {
-        // Stored all the same when only the journal could not be cleared
-        // afterwards: then the panel is emptied as after an add.
-        bool stored = false;
-        try {
-            stored = state.Archivo.state() == TRecordFile::State::Open && state.Archivo.RecordCount() > count;
-        } catch (...) {}
-        if (stored) ClearPanel(form);
-        throw;
-    }
-    try {
-        state.Archivo.Close();
-    } catch (...) {
-        // The system could not confirm the write (a network disk reports it
-        // at close): the add failed. The record is taken back out, so asking
-        // again does not store the employee twice; if even that fails, the
-        // record stays and so the panel is emptied as after an add.
-        if (!TakeBackLastRecord(state.Archivo, count)) ClearPanel(form);
+        AppendEmployee(state.Archivo, state.Empleado);
+    } catch (const EChangeFailed& e) {
+        // Stored all the same (only the journal could not be cleared, or the
+        // add could not be taken back): the panel is emptied as after an add.
+        if (e.Stored) ClearPanel(form);
         throw;
     }
     // Only a stored employee leaves the panel: a failed add keeps it there.

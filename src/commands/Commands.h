@@ -2,7 +2,6 @@
 #include <cstdint>
 
 class TForm1;
-struct ProgramState;
 
 // The commits that Button1 runs, one per mode, and the pieces they share.
 // They act on the window's controls and the program's shared state.
@@ -14,9 +13,3 @@ void ModifyEmployee(TForm1& form);
 // Back to the first step of Buscar or Modificar, as "Nueva Búsqueda" and
 // "Nueva Modificación" go back, without touching the data file.
 void BackToNameStep(TForm1& form);
-
-// Removes record `position` from the data file, moving the later records up
-// through the scratch file. The data file keeps its identity and the change
-// is durable; a failure, a crash or a power cut leaves it either as it was
-// or with the record removed, once it is next opened.
-void RemoveRecord(ProgramState& state, std::int64_t position);

@@ -8,7 +8,7 @@ void FindEmployee(TForm1& form) {
     form.State.Archivo.Reopen();
     // Each match is shown at once; a later one is shown over it.
     const bool found =
-        form.FindByNameOrSayNotFound(form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"),
+        form.FindByNameOrSayNotFound(form.TypedName()->text(), QStringLiteral("El Registro no ha sido encontrado"),
                                      [&](std::int64_t) { form.ShowEmpleadoOnPanel(true); });
     if (found) {
         form.BackToNameButton()->setEnabled(true);

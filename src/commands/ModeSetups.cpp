@@ -60,24 +60,22 @@ void Arrange(TForm1& form, const Arrangement& a) {
         if (labelShow == Show::Shown) TForm1::SetCaption(labels[row], TForm1::FieldCaptions()[row]);
         Apply(labels[row], labelShow);
     }
-    if (a.label13Caption) TForm1::SetCaption(form.Label13, QString::fromUtf8(a.label13Caption));
-    Apply(form.Label13, a.label13);
-    Apply(form.Label14, a.label14);
-    Apply(form.Label15, a.label15);
-    Apply(form.Label16, a.label16);
-    if (a.button1Caption) form.Button1->setText(QString::fromUtf8(a.button1Caption));
-    if (a.button1Enabled) form.Button1->setEnabled(*a.button1Enabled);
-    Apply(form.Button1, a.button1);
-    if (a.button4Caption) form.Button4->setText(QString::fromUtf8(a.button4Caption));
-    if (a.button4Enabled) form.Button4->setEnabled(*a.button4Enabled);
-    Apply(form.Button4, a.button4);
-    Apply(form.Button2, a.button2and3);
-    Apply(form.Button3, a.button2and3);
-    Apply(form.Button5, a.button5and6);
-    Apply(form.Button6, a.button5and6);
-    Apply(form.Button7, a.printButtons);
-    Apply(form.Button8, a.printButtons);
-    Apply(form.Button9, a.printButtons);
+    if (a.label13Caption) TForm1::SetCaption(form.Heading(), QString::fromUtf8(a.label13Caption));
+    Apply(form.Heading(), a.label13);
+    Apply(form.TotalCaption(), a.label14);
+    Apply(form.TotalShown(), a.label15);
+    Apply(form.RecordNumberShown(), a.label16);
+    QPushButton* commit = form.CommitButton();
+    if (a.button1Caption) commit->setText(QString::fromUtf8(a.button1Caption));
+    if (a.button1Enabled) commit->setEnabled(*a.button1Enabled);
+    Apply(commit, a.button1);
+    QPushButton* back = form.BackToNameButton();
+    if (a.button4Caption) back->setText(QString::fromUtf8(a.button4Caption));
+    if (a.button4Enabled) back->setEnabled(*a.button4Enabled);
+    Apply(back, a.button4);
+    for (QPushButton* step : form.StepButtons()) Apply(step, a.button2and3);
+    for (QPushButton* end : form.EndButtons()) Apply(end, a.button5and6);
+    for (QPushButton* print : form.PrintButtons()) Apply(print, a.printButtons);
 }
 
 // The first step of the name modes: only the name field, empty and editable.

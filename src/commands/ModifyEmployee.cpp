@@ -8,6 +8,7 @@
 #include <optional>
 #include "commands/Commands.h"
 #include "commands/NumberFieldCheck.h"
+#include "operations/EmployeeChanges.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -38,7 +39,7 @@ void FindStep(TForm1& form) {
     ProgramState& state = form.State;
     state.Archivo.Reopen();
     const bool found = form.FindByNameOrSayNotFound(
-        form.Edit1->text(), QStringLiteral("El Registro no ha sido encontrado"), [&](std::int64_t index) {
+        form.TypedName()->text(), QStringLiteral("El Registro no ha sido encontrado"), [&](std::int64_t index) {
             state.PosModificar.Remember(index, state.Archivo);
             form.ShowEmpleadoOnPanel();
             RememberShownNumbers(form);
@@ -82,11 +83,15 @@ void SaveStep(TForm1& form) {
 
     // The old record or the new one, whatever happens, and on the disk
     // before the command returns.
-    state.Archivo.Seek(*position);
-    state.Archivo.WriteDurably({state.Empleado});
+    try {
+        ReplaceEmployee(state.Archivo, *position, state.Empleado);
+    } catch (const EChangeFailed& e) {
+        // Written all the same: what is on the panel is what the record holds.
+        if (e.Stored) RememberShownNumbers(form);
+        throw;
+    }
     // What is on the panel now is what the record holds.
     RememberShownNumbers(form);
-    state.Archivo.Close();
 }
 
 }  // namespace

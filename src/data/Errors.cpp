@@ -1,8 +1,10 @@
 #include "data/Errors.h"
 
 #include <cerrno>
+#include <utility>
 
-EInOutError::EInOutError(int code) : Exception(MessageFor(code)), ErrorCode(code) {}
+EInOutError::EInOutError(int code, std::string path)
+    : Exception(MessageFor(code)), ErrorCode(code), Path(std::move(path)) {}
 
 std::string EInOutError::MessageFor(int code) {
     switch (code) {

@@ -9,11 +9,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A failed file operation, carrying the old run time's error code.
+// A failed file operation, carrying the old run time's error code and, once
+// known, the file that failed.
 class EInOutError : public Exception {
 public:
-    explicit EInOutError(int code);
+    explicit EInOutError(int code, std::string path = {});
     int ErrorCode;
+    // The file whose call failed (the data file, its journal in the state
+    // folder, the scratch file, a spreadsheet...); empty while unknown. The
+    // message is the same either way: the window shows only the message.
+    std::string Path;
     // "File not found", "Disk full", "I/O error 131" ...
     static std::string MessageFor(int code);
 };

@@ -18,7 +18,8 @@ class QPrinter;
 // draws lines from that table, without shaping them.
 class QtPrinterCanvas : public PrinterCanvas {
 public:
-    // Starts the document; throws Exception when the printer cannot start it.
+    // Starts the document; throws std::runtime_error ("Printer selected is not
+    // valid") when the printer cannot start it.
     QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color);
     ~QtPrinterCanvas() override;
 

@@ -1,7 +1,7 @@
 #include "print/PaySheet.h"
 #include "data/NumberText.h"
 #include "data/Windows1252.h"
-#include "print/PayComputation.h"
+#include "operations/PayComputation.h"
 
 const QString FooterLine = QStringLiteral("                    Programa para Control de Empleados");
 
@@ -37,17 +37,28 @@ void WriteEmployeeBlock(ProgramState& state, const LineWriter& writeLine) {
     writeLine(QStringLiteral("                    Precio de Hora común : $ ") + Number(Widen(e.PrecioHoraComun), 8, 2));
     writeLine(QStringLiteral("                    Precio de Hora extra : $ ") + Number(Widen(e.PrecioHoraExtra), 8, 2));
     writeLine(QString());
-    const Extended gross = ComputeGross(state);
+    // The pay passes through a scratch of its own; the program's Sueldo is
+    // left holding what it holds after each step, as the sheet always left it.
+    PayComputation pay(e);
+    const Extended gross = pay.Gross();
+    state.Sueldo = pay.Sueldo();
     writeLine(QStringLiteral("                        SUELDO  BRUTO : $ ") + Money(gross));
     writeLine(QString());
     writeLine(DeductionsTitle);
-    writeLine(QStringLiteral("                        -- I.R.P. (3,25%): $ ") + Money(Deduction(state, TasaIRP)));
-    writeLine(QStringLiteral("                        -- DISSE (3%): $ ") + Money(Deduction(state, TasaDISSE)));
-    writeLine(QStringLiteral("                        -- B.P.S. (13%): $ ") + Money(Deduction(state, TasaBPS)));
+    writeLine(QStringLiteral("                        -- I.R.P. (3,25%): $ ") + Money(pay.Deduction(TasaIRP)));
+    writeLine(QStringLiteral("                        -- DISSE (3%): $ ") + Money(pay.Deduction(TasaDISSE)));
+    writeLine(QStringLiteral("                        -- B.P.S. (13%): $ ") + Money(pay.Deduction(TasaBPS)));
     writeLine(QStringLiteral("                        -- Adelantos Pedidos : $ ") + Money(Widen(e.AdelantosPedidos)));
     writeLine(QString());
     writeLine(QString());
-    const Extended net = ComputeNet(state);
+    Extended net = 0;
+    try {
+        net = pay.Net();
+    } catch (...) {
+        state.Sueldo = pay.Sueldo();
+        throw;
+    }
+    state.Sueldo = pay.Sueldo();
     writeLine(QStringLiteral("                            SUELDO LIQUIDO : $ ") + Money(net));
     writeLine(QString());
 }

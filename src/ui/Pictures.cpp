@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#include "ui/RawPicture.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ QPixmap RenderGlobe(QSize pixels) {
 }  // namespace
 
 QPixmap GlobePicture(qreal devicePixelRatio) {
-    if (devicePixelRatio <= 1) return QPixmap(QStringLiteral(":/images/globe.png"));
+    if (devicePixelRatio <= 1) return QPixmap::fromImage(ImageOf(GlobeRaw));
     QPixmap picture = RenderGlobe(Scaled(GlobeSize, devicePixelRatio));
     picture.setDevicePixelRatio(devicePixelRatio);
     return picture;
 }
 
 QPixmap SplashPicture(qreal devicePixelRatio) {
-    if (devicePixelRatio <= 1) return QPixmap(QStringLiteral(":/images/splash.png"));
+    if (devicePixelRatio <= 1) return QPixmap::fromImage(ImageOf(SplashRaw));
     // The picture drawn at twice the size, brought to the screen's exact
     // scale (at 2 it is used as it is).
     // In true colour first: Qt 6.4 crashes scaling a 256-colour picture smoothly.
@@ -49,11 +50,11 @@ QIcon GlobeIcon() {
     // The sizes of title bars and task bars, as bitmaps drawn beforehand from
     // the same globe (packaging/make-icons.sh): the window system is handed
     // every one of them when a window is made, and drawing them then from
-    // the scalable picture cost a seventh of the start-up. A desktop takes
-    // larger ones from the installed icon.
+    // the scalable picture cost a seventh of the start-up. They are compiled
+    // in decoded, as the pictures above: decoding their PNGs cost another
+    // tenth. A desktop takes larger ones from the installed icon.
     QIcon icon;
-    for (int size : {16, 24, 48, 64})
-        icon.addFile(QStringLiteral(":/images/globe-%1.png").arg(size), QSize(size, size));
-    icon.addFile(QStringLiteral(":/images/globe.png"), GlobeSize);
+    for (const RawPicture* size : {&Globe16Raw, &Globe24Raw, &Globe48Raw, &Globe64Raw, &GlobeRaw})
+        icon.addPixmap(QPixmap::fromImage(ImageOf(*size)));
     return icon;
 }

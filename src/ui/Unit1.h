@@ -23,16 +23,105 @@ class TSpeedButton;
 
 // The main window. It owns every control, the program's shared state and
 // declares every handler; the handlers are defined in the folder of their
-// subsystem (ui/ for the window and the file menu, commands/ for the modes
-// and record commands, print/ for the print commands).
+// subsystem (ui/ for the window and the file menu, commands/ for the modes,
+// the record commands and the print commands).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(TApplication& application, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Handlers, in declaration order.
+    void Salir1Click();
+    void SpeedButton3Click();
+    void Button1Click();
+    void Nuevo1Click();
+    bool FormClose();  // true: the close goes ahead
+    void SpeedButton4Click();
+    void Abrir1Click();
+    void Button3Click();
+    void Button2Click();
+    void SpeedButton5Click();
+    void Button4Click();
+    void SpeedButton6Click();
+    void FormCreate();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Image1DblClick();
+    void Acercade1Click();
+    void Button9Click();
+
+    // The field panel, row by row: Edit1..Edit12 and Label1..Label12.
+    std::array<QLineEdit*, PanelRowCount> PanelEdits() const;
+    std::array<QLabel*, PanelRowCount> PanelLabels() const;
+    // The rows' captions, from the table of panel rows.
+    static const std::array<QString, PanelRowCount>& FieldCaptions();
+    PanelTexts ReadPanelTexts() const;
+    void WritePanelTexts(const PanelTexts& texts);
+    // Writes `Empleado` into the panel's edits (numbers in the panel's format).
+    void ShowEmpleado();
+    // Shows Label1..Label12 with their field captions.
+    void ShowFieldCaptions();
+    // Shows `Empleado` on the whole panel: every row and its caption shown,
+    // the record's texts in them; read-only or editable if `readOnly` says.
+    void ShowEmpleadoOnPanel(std::optional<bool> readOnly = std::nullopt);
+    std::array<TSpeedButton*, 6> ModeButtons() const;
+
+    // What the window is doing, named for the commands, so that they need
+    // not know which control tells it.
+    enum class Mode { None, Ingreso, Listado, Buscar, Borrado, Modificar, Impresion };
+    // The mode whose button is down (the buttons allow at most one).
+    Mode DownMode() const;
+    // Rows 2 to 12 are up: a found record is on the panel (in Modificar, the
+    // second step: saving it back).
+    bool RecordRowsShown() const;
+    // Listado's numbers: the record shown (beside the heading) and the total.
+    void ShowRecordNumber(std::int32_t number);
+    void ShowRecordTotal(std::int32_t total);
+    // The controls by what they are for. Tests that need a control no role
+    // names find it by its object name (its old name: "SpeedButton3", "Label15").
+    QLineEdit* TypedName() const { return Edit1; }  // the name typed (row 1 of the panel)
+    QPushButton* CommitButton() const { return Button1; }
+    QPushButton* BackToNameButton() const { return Button4; }
+    QLabel* Heading() const { return Label13; }            // "EMPLEADO", "EMPLEADO N º"
+    QLabel* TotalCaption() const { return Label14; }       // "TOTAL  REGISTROS :"
+    QLabel* TotalShown() const { return Label15; }         // Listado's total of records
+    QLabel* RecordNumberShown() const { return Label16; }  // Listado's record number
+    // Listado's "<" and ">", then "<<" and ">>".
+    std::array<QPushButton*, 2> StepButtons() const { return {Button2, Button3}; }
+    std::array<QPushButton*, 2> EndButtons() const { return {Button5, Button6}; }
+    // Impresión's "Fuentes ...", "Imprimir Empleado", "Imprimir todos los Empleados".
+    std::array<QPushButton*, 3> PrintButtons() const { return {Button7, Button8, Button9}; }
+    // The scan by name of the data file, already reopened: `onMatch` runs for
+    // each record whose name is `name`; without any, the notice
+    // `notFoundNotice`. Returns whether one was found.
+    bool FindByNameOrSayNotFound(const QString& name, const QString& notFoundNotice,
+                                 const std::function<void(std::int64_t)>& onMatch);
+
+    // Sets a label's caption and fits its width to it, as auto-sized labels do.
+    static void SetCaption(QLabel* label, const QString& caption);
+
+    // The printer object of the run: font and printer settings. PrintDialog1,
+    // the print dialog, is reached through the Dialogs seam.
+    std::unique_ptr<TPrinter> Printer;
+
+    // The program's shared state.
+    ProgramState State;
+    TApplication& Application;
+    TForm2* Form2 = nullptr;  // the splash, while the program has one
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
     // Controls, in declaration order. Their names are the old program's; the
-    // commands reach them through the intent-named members further down.
+    // commands outside this class reach them through the roles above, tests
+    // through the roles or by object name.
     QMenuBar* MainMenu1 = nullptr;         // the menu bar: "&Archivo", "Acerca de..."
     QMenu* Archivo1 = nullptr;             // "&Archivo"
     QAction* Nuevo1 = nullptr;             // "&Nuevo": create a data file
@@ -90,82 +179,6 @@ public:
     QFrame* Bevel3 = nullptr;        // the band under it
     QAction* Acercade1 = nullptr;    // "Acerca de...": the about box
 
-    // Handlers, in declaration order.
-    void Salir1Click();
-    void SpeedButton3Click();
-    void Button1Click();
-    void Nuevo1Click();
-    bool FormClose();  // true: the close goes ahead
-    void SpeedButton4Click();
-    void Abrir1Click();
-    void Button3Click();
-    void Button2Click();
-    void SpeedButton5Click();
-    void Button4Click();
-    void SpeedButton6Click();
-    void FormCreate();
-    void SpeedButton7Click();
-    void SpeedButton8Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Image1DblClick();
-    void Acercade1Click();
-    void Button9Click();
-
-    // The field panel, row by row: Edit1..Edit12 and Label1..Label12.
-    std::array<QLineEdit*, PanelRowCount> PanelEdits() const;
-    std::array<QLabel*, PanelRowCount> PanelLabels() const;
-    // The rows' captions, from the table of panel rows.
-    static const std::array<QString, PanelRowCount>& FieldCaptions();
-    PanelTexts ReadPanelTexts() const;
-    void WritePanelTexts(const PanelTexts& texts);
-    // Writes `Empleado` into the panel's edits (numbers in the panel's format).
-    void ShowEmpleado();
-    // Shows Label1..Label12 with their field captions.
-    void ShowFieldCaptions();
-    // Shows `Empleado` on the whole panel: every row and its caption shown,
-    // the record's texts in them; read-only or editable if `readOnly` says.
-    void ShowEmpleadoOnPanel(std::optional<bool> readOnly = std::nullopt);
-    std::array<TSpeedButton*, 6> ModeButtons() const;
-
-    // What the window is doing, named for the commands, so that they need
-    // not know which control tells it.
-    enum class Mode { None, Ingreso, Listado, Buscar, Borrado, Modificar, Impresion };
-    // The mode whose button is down (the buttons allow at most one).
-    Mode DownMode() const;
-    // Rows 2 to 12 are up: a found record is on the panel (in Modificar, the
-    // second step: saving it back).
-    bool RecordRowsShown() const;
-    // Listado's numbers: the record shown (beside the heading) and the total.
-    void ShowRecordNumber(std::int32_t number);
-    void ShowRecordTotal(std::int32_t total);
-    QPushButton* CommitButton() const { return Button1; }
-    QPushButton* BackToNameButton() const { return Button4; }
-    // The scan by name of the data file, already reopened: `onMatch` runs for
-    // each record whose name is `name`; without any, the notice
-    // `notFoundNotice`. Returns whether one was found.
-    bool FindByNameOrSayNotFound(const QString& name, const QString& notFoundNotice,
-                                 const std::function<void(std::int64_t)>& onMatch);
-
-    // Sets a label's caption and fits its width to it, as auto-sized labels do.
-    static void SetCaption(QLabel* label, const QString& caption);
-
-    // The printer object of the run: font and printer settings. PrintDialog1,
-    // the print dialog, is reached through the Dialogs seam.
-    std::unique_ptr<TPrinter> Printer;
-
-    // The program's shared state.
-    ProgramState State;
-    TApplication& Application;
-    TForm2* Form2 = nullptr;  // the splash, while the program has one
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     void CreateControls();
     // Accessible names, and keys for what only the mouse reached.
     void CreateKeyboardAccess();

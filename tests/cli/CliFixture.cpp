@@ -36,23 +36,6 @@ std::vector<TEmpleado> CliFixture::ReadData(const std::string& path) {
     return records;
 }
 
-TEmpleado CliFixture::Employee(int i) {
-    TEmpleado e;
-    e.Nombre.Store("Empleado " + std::to_string(i));
-    e.Domicilio.Store("Calle " + std::to_string(i * 7));
-    e.Telefono.Store("09" + std::to_string(100000 + i));
-    e.Cargo.Store(i % 2 ? "Cajero" : "Administrativo");
-    e.Cedula.Store(std::to_string(1000000 + i));
-    e.FechaNacimiento.Store(std::to_string(1 + i % 28) + "/03/1980");
-    e.FechaIngreso.Store("01/02/2020");
-    Narrow(100 + i % 60, e.HorasComunes);
-    Narrow(i % 12, e.HorasExtras);
-    Narrow(i % 5 * 100, e.AdelantosPedidos);
-    Narrow(40 + (i % 7) * 2.5L, e.PrecioHoraComun);
-    Narrow(60, e.PrecioHoraExtra);
-    return e;
-}
-
 std::vector<std::string> CliFixture::Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;

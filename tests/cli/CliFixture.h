@@ -6,6 +6,7 @@
 #include <vector>
 #include "cli/CommandLine.h"
 #include "data/TEmpleado.h"
+#include "support/Employees.h"
 
 // A folder of its own per test, and the command line run in this process
 // with its standard output and error caught.
@@ -33,9 +34,6 @@ protected:
     static bool Exists(const std::string& path);
     std::string WriteData(const std::string& name, const std::vector<TEmpleado>& records);
     static std::vector<TEmpleado> ReadData(const std::string& path);
-
-    // A record with every field set from `i`, texts in Windows-1252.
-    static TEmpleado Employee(int i);
 
     // The lines of a text, split at CR LF or LF.
     static std::vector<std::string> Lines(const std::string& text);

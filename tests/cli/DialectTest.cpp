@@ -266,7 +266,7 @@ TEST_F(DialectTest, ImportarRefusesWhatCouldBeReadTwoWaysAndSaysWhy) {
         {std::string("N\0o\0m\0b\0r\0e\0", 12),
          {"1:1: el archivo está en UTF-16, que no se lee; guárdelo como CSV en UTF-8 (o en Windows-1252)"}},
     };
-    const std::string data = WriteData("datos.orv", {Employee(1)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(1)});
     const std::string before = ReadBytes(data);
     for (const auto& c : cases) {
         WriteBytes(Path("entrada.csv"), c.csv);

@@ -32,20 +32,8 @@ const char Header[] =
     "Adelantos pedidos,Precio H. Común,Precio H. Extra,Sueldo Bruto,\"I.R.P. (3,25%)\",DISSE (3%),B.P.S. (13%),"
     "Sueldo Líquido";
 
-TEmpleado PayCase(const std::string& name, Extended hours, Extended price, Extended extraHours, Extended extraPrice,
-                  Extended advances) {
-    TEmpleado e;
-    e.Nombre.Store(name);
-    Narrow(hours, e.HorasComunes);
-    Narrow(price, e.PrecioHoraComun);
-    Narrow(extraHours, e.HorasExtras);
-    Narrow(extraPrice, e.PrecioHoraExtra);
-    Narrow(advances, e.AdelantosPedidos);
-    return e;
-}
-
 TEST_F(ExportarTest, OneRowPerRecordWithThePanelsColumnsAndTheSheetsFigures) {
-    TEmpleado first = PayCase(
+    TEmpleado first = PaidEmployee(
         "Mar\xED"
         "a Pe\xF1"
         "a",
@@ -56,8 +44,8 @@ TEST_F(ExportarTest, OneRowPerRecordWithThePanelsColumnsAndTheSheetsFigures) {
     first.Cedula.Store("1.234.567-8");
     first.FechaNacimiento.Store("3/4/1980");
     first.FechaIngreso.Store("\x80 1/2/2020");  // the euro sign
-    const TEmpleado second = PayCase("Juan", 1, 100.10L, 0, 0, 0);
-    const TEmpleado third = PayCase("Ana", 0, 12.5L, 2.5L, 0, 1000);
+    const TEmpleado second = PaidEmployee("Juan", 1, 100.10L, 0, 0, 0);
+    const TEmpleado third = PaidEmployee("Ana", 0, 12.5L, 2.5L, 0, 1000);
     const std::string data = WriteData("datos.orv", {first, second, third});
 
     const Run run = Command({"exportar", data, Path("salida.csv")});
@@ -82,8 +70,8 @@ TEST_F(ExportarTest, AnEmptyFileGivesTheHeaderAlone) {
 }
 
 TEST_F(ExportarTest, APayTheSheetCannotComputeLeavesItsCellsEmptyAndTheExportGoesOn) {
-    const std::string data = WriteData("datos.orv", {Employee(0), PayCase("Enorme", 1e20L, 1e20L, 0, 0, 0),
-                                                     PayCase("Casi", 1e19L, 1e19L, 0, 0, 0), Employee(3)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0), PaidEmployee("Enorme", 1e20L, 1e20L, 0, 0, 0),
+                                                     PaidEmployee("Casi", 1e19L, 1e19L, 0, 0, 0), PayrollEmployee(3)});
 
     const Run run = Command({"exportar", data, Path("salida.csv")});
 
@@ -103,7 +91,7 @@ TEST_F(ExportarTest, APayTheSheetCannotComputeLeavesItsCellsEmptyAndTheExportGoe
 }
 
 TEST_F(ExportarTest, FileFailuresGiveTheProgramsOwnMessages) {
-    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0), PayrollEmployee(1)});
     std::string partial = ReadBytes(data) + std::string(100, 'x');  // an incomplete last record
     WriteBytes(Path("cortado.orv"), partial);
 
@@ -139,7 +127,7 @@ TEST_F(ExportarTest, FileFailuresGiveTheProgramsOwnMessages) {
 // While the window holds a file, other programs may read it but not change
 // it: exportar reads it; importar, a writer, is refused as a second window is.
 TEST_F(ExportarTest, AFileTheWindowHoldsOpenIsReadButNotChanged) {
-    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0), PayrollEmployee(1)});
     const std::string before = ReadBytes(data);
     ASSERT_EQ(Command({"exportar", data, Path("libre.csv")}).status, 0);
     TRecordFile window;
@@ -160,8 +148,8 @@ TEST_F(ExportarTest, AFileTheWindowHoldsOpenIsReadButNotChanged) {
 }
 
 TEST_F(ExportarTest, NeverWritesOverADataFile) {
-    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
-    const std::string other = WriteData("otro.orv", {Employee(2)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0), PayrollEmployee(1)});
+    const std::string other = WriteData("otro.orv", {PayrollEmployee(2)});
     const std::string dataBytes = ReadBytes(data);
     const std::string otherBytes = ReadBytes(other);
     ASSERT_EQ(::link(data.c_str(), Path("enlace.orv").c_str()), 0);
@@ -205,7 +193,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 
 TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 20000; ++i) records.push_back(Employee(i));  // several megabytes of rows
+    for (int i = 0; i < 20000; ++i) records.push_back(PayrollEmployee(i));  // several megabytes of rows
     const std::string data = WriteData("datos.orv", records);
     const std::string output = Path("salida.csv");
     ASSERT_EQ(Command({"exportar", data, output}).status, 0);
@@ -243,7 +231,7 @@ TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
 }
 
 TEST_F(ExportarTest, AFailedReadOfTheDataFileKeepsTheEarlierSpreadsheet) {
-    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0), PayrollEmployee(1)});
     const std::string output = Path("respaldo.csv");
     ASSERT_EQ(Command({"exportar", data, output}).status, 0);
     const std::string good = ReadBytes(output);

@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 #include "CliFixture.h"
-#include "cli/ImportAppend.h"
+#include "operations/EmployeeChanges.h"
 #include "data/RecordFile.h"
 #include "data/FileSystem.h"
 #include "support/FailingFileSystem.h"
@@ -29,7 +29,7 @@ TEST_F(ImportarTest, ExportedRecordsImportedIntoAnEmptyFileHaveTheSameFields) {
     std::mt19937_64 random(80);
     std::vector<TEmpleado> records;
     for (int i = 0; i < 600; ++i) {
-        TEmpleado e = Employee(i);
+        TEmpleado e = PayrollEmployee(i);
         std::string text;
         for (int k = 0; text.size() < 40; ++k) {
             const auto b = static_cast<unsigned char>(1 + (i * 40 + k) % 255);
@@ -64,7 +64,7 @@ TEST_F(ImportarTest, ExportedRecordsImportedIntoAnEmptyFileHaveTheSameFields) {
 }
 
 TEST_F(ImportarTest, AddsAtTheEndTakingTextsAndNumbersAsThePanelDoes) {
-    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0), PayrollEmployee(1)});
     const std::string before = ReadBytes(data);
     WriteBytes(Path("nuevos.csv"),
                "\xEF\xBB\xBF" + HeaderRow() +
@@ -147,7 +147,7 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
           "hoja impresa no muestra",
           ":4:8: «Horas Comunes» no es un número válido: «x»", ":5:1: comillas sin cerrar"}},
     };
-    const std::string data = WriteData("datos.orv", {Employee(0), Employee(1), Employee(2)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0), PayrollEmployee(1), PayrollEmployee(2)});
     const std::string before = ReadBytes(data);
     for (const auto& c : cases) {
         WriteBytes(Path("entrada.csv"), c.csv);
@@ -164,7 +164,7 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
 }
 
 TEST_F(ImportarTest, AFileTheWindowHoldsOpenIsRefusedWithItsMessageForCode32) {
-    const std::string data = WriteData("datos.orv", {Employee(0)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0)});
     const std::string before = ReadBytes(data);
     WriteBytes(Path("nuevos.csv"), HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n");
     TRecordFile window;
@@ -214,10 +214,10 @@ void SettleByOpening(const std::string& path) {
 // adds every row, or reports the failure and leaves the file as it was.
 TEST_F(ImportarTest, AFailureAtAnyStepAddsEveryRowOrNone) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 3000; ++i) records.push_back(Employee(i));  // more than one write buffer
+    for (int i = 0; i < 3000; ++i) records.push_back(PayrollEmployee(i));  // more than one write buffer
     const std::string source = WriteData("fuente.orv", records);
     ASSERT_EQ(Command({"exportar", source, Path("planilla.csv")}).status, 0);
-    const std::string start = WriteData("datos.orv", {Employee(7)});
+    const std::string start = WriteData("datos.orv", {PayrollEmployee(7)});
     const std::string before = ReadBytes(start);
 
     FailingFileSystem fs;
@@ -265,7 +265,7 @@ TEST_F(ImportarTest, ASpreadsheetThatChangesBetweenTheCheckAndTheAppendAddsNothi
         {""},                                                               // a pipe read twice
     };
     for (const auto& c : cases) {
-        const std::string data = WriteData("datos.orv", {Employee(0)});
+        const std::string data = WriteData("datos.orv", {PayrollEmployee(0)});
         const std::string before = ReadBytes(data);
         const std::string csv = Path("nuevos.csv");
         WriteBytes(csv, HeaderRow() + rows);
@@ -315,8 +315,8 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
     {
         ScopedFileSystem installed(fs);
         int left = 2000;
-        AppendImportedRecords(file, 2000, [&](TEmpleado& e) {
-            e = Employee(left);
+        AppendImportedRows(file, 2000, [&](TEmpleado& e) {
+            e = PayrollEmployee(left);
             return left-- > 0;
         });
     }
@@ -333,7 +333,6 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
     const auto lastSync = std::find(fs.calls.rbegin(), fs.calls.rend(), std::pair<std::string, int>{"Sync", dataFd});
     ASSERT_NE(lastSync, fs.calls.rend()) << "the data file was never synced";
     EXPECT_LT(lastSync - fs.calls.rbegin(), lastWrite - fs.calls.rbegin()) << "synced after its last write";
-    file.Close();
     EXPECT_EQ(ReadData(data).size(), 2000u);
 }
 
@@ -341,20 +340,20 @@ TEST_F(ImportarTest, TheAppendIsSyncedAfterItsLastWrite) {
 // round: the row goes after the last record, and nothing inside the file is
 // touched, whatever the count.
 TEST_F(ImportarTest, OneRowIntoAFilePast2GiBIsAddedAtByte318TimesTheCount) {
-    const std::string one = WriteData("uno.orv", {Employee(7)});
+    const std::string one = WriteData("uno.orv", {PayrollEmployee(7)});
     ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);
     const std::string data = Path("grande.orv");
     for (const std::int64_t records : WrappingRecordCounts()) {
         SCOPED_TRACE(records);
-        if (!MakeSparseDataFile(data, records, Employee(0), Employee(1)))
+        if (!MakeSparseDataFile(data, records, PayrollEmployee(0), PayrollEmployee(1)))
             GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
 
         const Run run = Command({"importar", data, Path("fila.csv")});
 
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(NothingWrittenInside(data, records, Employee(0), Employee(1)));
+        EXPECT_TRUE(NothingWrittenInside(data, records, PayrollEmployee(0), PayrollEmployee(1)));
         EXPECT_EQ(FileSizeOf(data), (records + 1) * static_cast<std::int64_t>(RecordSize));
-        EXPECT_TRUE(SameFields(RecordAt(data, records), Employee(7)));
+        EXPECT_TRUE(SameFields(RecordAt(data, records), PayrollEmployee(7)));
         ASSERT_EQ(std::remove(data.c_str()), 0);
     }
 }
@@ -375,9 +374,9 @@ public:
 };
 
 TEST_F(ImportarTest, AFailureOfTheJournalNamesThatFileNotTheDataFile) {
-    const std::string data = WriteData("datos.orv", {Employee(0)});
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0)});
     const std::string before = ReadBytes(data);
-    const std::string one = WriteData("uno.orv", {Employee(7)});
+    const std::string one = WriteData("uno.orv", {PayrollEmployee(7)});
     ASSERT_EQ(Command({"exportar", one, Path("fila.csv")}).status, 0);
 
     JournalRefused full;

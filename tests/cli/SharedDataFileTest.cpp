@@ -96,7 +96,7 @@ protected:
 
     std::vector<TEmpleado> Employees(int from, int count) {
         std::vector<TEmpleado> all;
-        for (int i = from; i < from + count; ++i) all.push_back(Employee(i));
+        for (int i = from; i < from + count; ++i) all.push_back(PayrollEmployee(i));
         return all;
     }
     static std::string BytesOf(const std::vector<TEmpleado>& records) {
@@ -196,17 +196,17 @@ TEST_F(SharedDataFileTest, AnInterruptedChangeNeverUndoesAnotherAccountsConfirme
     const Run beto = Command({"importar", data, betosRow});
     ASSERT_EQ(beto.status, 0) << beto.err;
     auto expected = base;
-    expected.push_back(Employee(200));
+    expected.push_back(PayrollEmployee(200));
     EXPECT_EQ(ReadBytes(data), BytesOf(expected));
     BecomeAccount("ana");
     EXPECT_EQ(Command({"exportar", data, Path("salida.csv")}).status, 0);
     EXPECT_EQ(OpenedByBeto(data), BytesOf(expected)) << "Beto's employee stays";
 
     // The same for a modification: Ana's, cut off, then Beto's, confirmed.
-    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] { Modify(data, 2, Employee(300)); }));
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] { Modify(data, 2, PayrollEmployee(300)); }));
     BecomeAccount("beto");
-    Modify(data, 2, Employee(400));
-    expected[2] = Employee(400);
+    Modify(data, 2, PayrollEmployee(400));
+    expected[2] = PayrollEmployee(400);
     BecomeAccount("ana");
     EXPECT_EQ(OpenedByBeto(data), BytesOf(expected));
 }
@@ -366,14 +366,14 @@ TEST_F(SharedDataFileTest, ARemovedDataFileLocksNothingOut) {
 TEST_F(SharedDataFileTest, FinishedChangesLeaveNoPayDataBehind) {
     const std::string data = WriteData("nomina.orv", Employees(0, 5));
     BecomeAccount("ana");
-    Modify(data, 1, Employee(77));  // the old employee 1 is overwritten
-    DeleteFirst(data);              // employee 0 goes
-    EXPECT_TRUE(FilesHolding(Employee(1), data).empty());
-    EXPECT_TRUE(FilesHolding(Employee(0), data).empty());
+    Modify(data, 1, PayrollEmployee(77));  // the old employee 1 is overwritten
+    DeleteFirst(data);                     // employee 0 goes
+    EXPECT_TRUE(FilesHolding(PayrollEmployee(1), data).empty());
+    EXPECT_TRUE(FilesHolding(PayrollEmployee(0), data).empty());
     // And an interrupted one, once settled by another account.
-    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] { Modify(data, 0, Employee(88)); }));
+    ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] { Modify(data, 0, PayrollEmployee(88)); }));
     OpenedByBeto(data);
-    EXPECT_TRUE(FilesHolding(Employee(88), data).empty());
+    EXPECT_TRUE(FilesHolding(PayrollEmployee(88), data).empty());
 }
 
 }  // namespace

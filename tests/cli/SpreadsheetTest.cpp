@@ -15,7 +15,7 @@ TEST_F(SpreadsheetTest, ExportedSpreadsheetsImportedGiveTheSameFields) {
     std::mt19937_64 random(21);
     std::vector<TEmpleado> records;
     for (int i = 0; i < 300; ++i) {
-        TEmpleado e = Employee(i);
+        TEmpleado e = PayrollEmployee(i);
         std::string text;
         for (int k = 0; text.size() < 40; ++k) {
             const auto b = static_cast<unsigned char>(0x20 + (i * 40 + k) % 224);
@@ -56,7 +56,7 @@ TEST_F(SpreadsheetTest, ExportedSpreadsheetsImportedGiveTheSameFields) {
 }
 
 TEST_F(SpreadsheetTest, NumbersAreTypedCellsAndTheAmountsShowTheCents) {
-    TEmpleado e = Employee(3);
+    TEmpleado e = PayrollEmployee(3);
     Narrow(45.125L, e.HorasComunes);
     const std::string data = WriteData("datos.orv", {e});
     ASSERT_EQ(Command({"exportar", data, Path("h.ods")}).status, 0);

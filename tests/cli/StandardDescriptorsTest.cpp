@@ -11,10 +11,10 @@ namespace {
 class StandardDescriptorsTest : public CliFixture {
 protected:
     void SetUp() override {
-        data = WriteData("nomina.orv", {Employee(0), Employee(1), Employee(2)});
-        copy = WriteData("copia.orv", {Employee(0), Employee(1), Employee(2)});
+        data = WriteData("nomina.orv", {PayrollEmployee(0), PayrollEmployee(1), PayrollEmployee(2)});
+        copy = WriteData("copia.orv", {PayrollEmployee(0), PayrollEmployee(1), PayrollEmployee(2)});
         // A spreadsheet the import accepts (the export's own), and one it refuses.
-        const std::string one = WriteData("uno.orv", {Employee(7)});
+        const std::string one = WriteData("uno.orv", {PayrollEmployee(7)});
         ASSERT_EQ(Command({"exportar", one, Path("bueno.csv")}).status, 0);
         WriteBytes(Path("malo.csv"), "Nombre,Domicilio\r\nAna,Calle 1\r\n");
     }
@@ -44,7 +44,7 @@ TEST_F(StandardDescriptorsTest, AClosedStandardDescriptorNeverLetsOutputIntoTheD
             for (const std::string& arg : c.args)
                 argv.push_back(arg == "@data" ? data : arg[0] == '@' ? Path(arg.substr(1)) : arg);
             SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed: " + c.args[0] + " " + c.args.back());
-            WriteData("nomina.orv", {Employee(0), Employee(1), Employee(2)});
+            WriteData("nomina.orv", {PayrollEmployee(0), PayrollEmployee(1), PayrollEmployee(2)});
             std::vector<Redirection> descriptors = {{closed, Redirection::How::Closed, ""}};
             if (closed != 1) descriptors.push_back({1, Redirection::How::Append, Path("salida.txt")});
             if (closed != 2) descriptors.push_back({2, Redirection::How::Append, Path("errores.txt")});
@@ -57,7 +57,7 @@ TEST_F(StandardDescriptorsTest, AClosedStandardDescriptorNeverLetsOutputIntoTheD
             }
             const std::vector<TEmpleado> records = ReadData(data);
             ASSERT_EQ(records.size(), 4u);
-            EXPECT_TRUE(SameFields(records[3], Employee(7)));
+            EXPECT_TRUE(SameFields(records[3], PayrollEmployee(7)));
             EXPECT_EQ(RunProcess({"/usr/bin/cmp", "-s", "-n", std::to_string(3 * RecordSize), copy, data}, {}), 0);
         }
     }

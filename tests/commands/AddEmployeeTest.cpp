@@ -12,7 +12,7 @@ class AddEmployeeTest : public CommandsFixture {
 protected:
     void SetUp() override {
         OpenWith({});
-        Press(form->SpeedButton3);
+        Press(Control<TSpeedButton>(*form, "SpeedButton3"));
     }
     static bool SameBytes(const TEmpleado& a, const TEmpleado& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
@@ -80,13 +80,13 @@ TEST_F(AddEmployeeTest, ANameOf45CharactersIsStoredAsItsFirst40) {
     Type(1, name45);
     Commit();
     EXPECT_EQ(FileNames(), std::vector<std::string>{std::string(40, 'N')});
-    Press(form->SpeedButton5);
+    Press(Control<TSpeedButton>(*form, "SpeedButton5"));
     Type(1, name45);
     Commit();
     EXPECT_EQ(Notices(), std::vector<QString>{"El Registro no ha sido encontrado"});
     Type(1, QString(40, 'N'));
     Commit();
-    EXPECT_FALSE(form->Button1->isEnabled()) << "the first 40 characters find it";
+    EXPECT_FALSE(form->CommitButton()->isEnabled()) << "the first 40 characters find it";
 }
 
 TEST_F(AddEmployeeTest, TheSameNameTwiceGivesTwoRecordsAndTheLaterIsTheOneFound) {
@@ -96,7 +96,7 @@ TEST_F(AddEmployeeTest, TheSameNameTwiceGivesTwoRecordsAndTheLaterIsTheOneFound)
         Commit();
     }
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"Ana", "Ana"}));
-    Press(form->SpeedButton5);
+    Press(Control<TSpeedButton>(*form, "SpeedButton5"));
     Type(1, "Ana");
     Commit();
     EXPECT_EQ(Edit(4)->text(), "Segundo");

@@ -35,12 +35,6 @@ const QString ReadBeyondEnd = QStringLiteral("Read beyond end of file.");
 const QString Overflow = QStringLiteral("Floating point overflow.");
 const QString NegativePosition = QStringLiteral("I/O error 131.");
 
-TEmpleado Employee(const std::string& name) {
-    TEmpleado record;
-    record.Nombre.Store(name);
-    return record;
-}
-
 QByteArray Concat(const std::vector<TEmpleado>& records) {
     QByteArray bytes;
     for (const auto& r : records) bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
@@ -98,20 +92,22 @@ protected:
     // The commands a user can run on a data file, each from its mode button.
     // A mode button that is down would come up on a press: start its mode afresh.
     void Start(TSpeedButton* mode) {
-        if (mode->Down()) Press(mode == form->SpeedButton8 ? form->SpeedButton3 : form->SpeedButton8);
+        if (mode->Down())
+            Press(mode == Control<TSpeedButton>(*form, "SpeedButton8") ? Control<TSpeedButton>(*form, "SpeedButton3")
+                                                                       : Control<TSpeedButton>(*form, "SpeedButton8"));
         Press(mode);
     }
     // After a set-up that failed, Button1 may not be there to click.
     void CommitIfShown() {
-        if (!form->Button1->isHidden() && form->Button1->isEnabled()) Commit();
+        if (!form->CommitButton()->isHidden() && form->CommitButton()->isEnabled()) Commit();
     }
     void Find(const QString& name) {
-        Start(form->SpeedButton5);
+        Start(Control<TSpeedButton>(*form, "SpeedButton5"));
         Type(1, name);
         CommitIfShown();
     }
     void Delete(const QString& name) {
-        Start(form->SpeedButton6);
+        Start(Control<TSpeedButton>(*form, "SpeedButton6"));
         Type(1, name);
         dialogs.messageBoxAnswers.push_back(IDYES);
         CommitIfShown();
@@ -119,32 +115,33 @@ protected:
     // Finds the employee and saves it back without touching a field.
     void Modify(const QString& name) {
         const size_t boxes = ErrorBoxes().size();
-        Start(form->SpeedButton7);
+        Start(Control<TSpeedButton>(*form, "SpeedButton7"));
         Type(1, name);
         CommitIfShown();
-        if (!form->Edit2->isHidden() && ErrorBoxes().size() == boxes) CommitIfShown();
+        if (!Control<QLineEdit>(*form, "Edit2")->isHidden() && ErrorBoxes().size() == boxes) CommitIfShown();
     }
     void PrintOne(const QString& name) {
-        Start(form->SpeedButton8);
+        Start(Control<TSpeedButton>(*form, "SpeedButton8"));
         dialogs.inputAnswers.push_back(name);
         dialogs.confirmAnswers.push_back(ModalResult::Yes);
         dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
-        Click(form->Button8);
+        Click(Control<QPushButton>(*form, "Button8"));
     }
     void PrintAll(const QString&) {
-        Start(form->SpeedButton8);
+        Start(Control<TSpeedButton>(*form, "SpeedButton8"));
         dialogs.messageBoxAnswers.push_back(IDOK);
         dialogs.messageBoxAnswers.push_back(IDOK);
         dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
-        Click(form->Button9);
+        Click(Control<QPushButton>(*form, "Button9"));
     }
     // Listado, then ">" until the end is passed or a box shows.
     void Walk(const QString&) {
-        Start(form->SpeedButton4);
-        for (int i = 0; i < 10 && form->State.Limite != "si" && ErrorBoxes().empty(); ++i) Click(form->Button3);
+        Start(Control<TSpeedButton>(*form, "SpeedButton4"));
+        for (int i = 0; i < 10 && form->State.Limite != "si" && ErrorBoxes().empty(); ++i)
+            Click(Control<QPushButton>(*form, "Button3"));
     }
     void Add(const QString& name) {
-        Start(form->SpeedButton3);
+        Start(Control<TSpeedButton>(*form, "SpeedButton3"));
         Type(1, name);
         CommitIfShown();
     }
@@ -202,7 +199,7 @@ struct MalformedCase {
     QString printOneError;  // when the scan finds the name
 };
 
-QByteArray PartialLastRecord() { return Concat({Employee("Ana"), Employee("Luis")}) + QByteArray(100, 'x'); }
+QByteArray PartialLastRecord() { return Concat({Record("Ana"), Record("Luis")}) + QByteArray(100, 'x'); }
 
 // Three records whose texts carry length bytes of 41, 200 and 255 over 40
 // characters each.
@@ -228,7 +225,7 @@ std::string NameOf(const QByteArray& bytes, int index) { return RecordAt(bytes, 
 std::vector<MalformedCase> MalformedCases() {
     const QByteArray zero(RecordSize, '\0');
     const QByteArray ones(RecordSize, '\xFF');
-    const QByteArray ana = Concat({Employee("Ana")});
+    const QByteArray ana = Concat({Record("Ana")});
     const QByteArray longLengths = LongLengthBytes();
     return {
         {"PartialLastRecord", PartialLastRecord(), "Ana", ReadBeyondEnd, ReadBeyondEnd, ReadBeyondEnd, ""},
@@ -259,15 +256,16 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
         RestartWith(before);
         Walk(name);
         EXPECT_EQ(OnlyError(), c.walkError);
-        EXPECT_EQ(form->Label15->text(), QString::number(count));
+        EXPECT_EQ(Control<QLabel>(*form, "Label15")->text(), QString::number(count));
         EXPECT_EQ(Bytes(dataPath), before) << "Listado";
 
         RestartWith(before);
         Find(name);
         EXPECT_EQ(OnlyError(), c.scanError);
         if (found) {
-            EXPECT_EQ(form->Edit1->text(), name);
-            EXPECT_EQ(ToWindows1252(form->Edit2->text()), RecordAt(before, match).Domicilio.Text());
+            EXPECT_EQ(form->TypedName()->text(), name);
+            EXPECT_EQ(ToWindows1252(Control<QLineEdit>(*form, "Edit2")->text()),
+                      RecordAt(before, match).Domicilio.Text());
             EXPECT_TRUE(Notices().empty());
         }
         EXPECT_EQ(Bytes(dataPath), before) << "Buscar";
@@ -318,7 +316,7 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
         RestartWith(before);
         Add(QStringLiteral("Nuevo"));
         EXPECT_EQ(OnlyError(), QString());
-        EXPECT_EQ(Bytes(dataPath), before.left(count * RecordSize) + Concat({Employee("Nuevo")})) << "Ingreso";
+        EXPECT_EQ(Bytes(dataPath), before.left(count * RecordSize) + Concat({Record("Nuevo")})) << "Ingreso";
     }
 }
 
@@ -329,7 +327,7 @@ TEST_F(BadFilesTest, MalformedContentsWorkOrEndInTheErrorBoxWithoutStrayWrites) 
 std::vector<TEmpleado> EveryExponent() {
     std::vector<TEmpleado> records;
     for (int e = 0; e < 256; ++e) {
-        TEmpleado record = Employee("E" + std::to_string(e));
+        TEmpleado record = Record("E" + std::to_string(e));
         int k = 0;
         for (auto field : NumberFields) {
             Real48& number = record.*field;
@@ -378,13 +376,13 @@ TEST_F(BadFilesTest, EveryExponentByteInEveryNumberFieldIsShownFoundKeptAndPrint
 
     // Listado, record by record.
     std::vector<std::vector<QString>> shown;
-    Press(form->SpeedButton4);
-    Click(form->Button5);
+    Press(Control<TSpeedButton>(*form, "SpeedButton4"));
+    Click(Control<QPushButton>(*form, "Button5"));
     for (int e = 0; e < 256; ++e) {
-        if (e > 0) Click(form->Button3);
+        if (e > 0) Click(Control<QPushButton>(*form, "Button3"));
         const std::string what = "Listado, exponent " + std::to_string(e);
-        ASSERT_EQ(form->Edit1->text(), QString("E%1").arg(e)) << what;
-        EXPECT_EQ(form->Label16->text(), QString::number(e + 1)) << what;
+        ASSERT_EQ(form->TypedName()->text(), QString("E%1").arg(e)) << what;
+        EXPECT_EQ(Control<QLabel>(*form, "Label16")->text(), QString::number(e + 1)) << what;
         for (int k = 0; k < 5; ++k) ExpectShows(Edit(8 + k)->text(), ValueOf(records[e].*NumberFields[k]), 3, what);
         shown.push_back(PanelTextsNow());
     }
@@ -458,7 +456,7 @@ TEST_F(BadFilesTest, AFolderChosenAsTheDataFileIsRefusedByEveryCommand) {
     dialogs.calls.clear();
     form = std::make_unique<TForm1>(application);
     dialogs.fileAnswers.push_back(folder);
-    form->Nuevo1->trigger();
+    Control<QAction>(*form, "Nuevo1")->trigger();
     EXPECT_EQ(ErrorBoxes(), std::vector<QString>{AccessDenied});
     for (auto* button : form->ModeButtons()) EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -481,7 +479,7 @@ private:
 };
 
 TEST_F(BadFilesTest, AFileTheUserMayNotReadOrWriteIsRefusedAndLeftAlone) {
-    const QByteArray records = Concat({Employee("Ana"), Employee("Luis")});
+    const QByteArray records = Concat({Record("Ana"), Record("Luis")});
     // Under another user the folder must be open to everyone.
     ASSERT_EQ(chmod(HomePath().toLocal8Bit().constData(), 0777), 0);
     ASSERT_EQ(chmod(ScratchPath().toLocal8Bit().constData(), 0666), 0);
@@ -498,9 +496,9 @@ TEST_F(BadFilesTest, AFileTheUserMayNotReadOrWriteIsRefusedAndLeftAlone) {
 }
 
 TEST_F(BadFilesTest, ADataFileDeletedOrReplacedWhileTheProgramRunsIsReportedOrUsedAfresh) {
-    const QByteArray first = Concat({Employee("Ana"), Employee("Luis")});
+    const QByteArray first = Concat({Record("Ana"), Record("Luis")});
     RestartWith(first);
-    Press(form->SpeedButton4);  // Listado leaves the file open
+    Press(Control<TSpeedButton>(*form, "SpeedButton4"));  // Listado leaves the file open
     ASSERT_TRUE(ErrorBoxes().empty());
     ASSERT_TRUE(QFile::remove(dataPath));
 
@@ -514,31 +512,31 @@ TEST_F(BadFilesTest, ADataFileDeletedOrReplacedWhileTheProgramRunsIsReportedOrUs
     EXPECT_FALSE(QFile::exists(dataPath)) << "no command creates the data file again";
 
     // Put back with other contents: the next command reads them.
-    const QByteArray second = Concat({Employee("Zoe")});
+    const QByteArray second = Concat({Record("Zoe")});
     WriteBytes(dataPath, second);
     dialogs.calls.clear();
     Find(QStringLiteral("Zoe"));
     EXPECT_TRUE(ErrorBoxes().empty());
-    EXPECT_EQ(form->Edit1->text(), "Zoe");
+    EXPECT_EQ(form->TypedName()->text(), "Zoe");
 
     // Replaced while the find left it open: the next find sees the new file.
-    const QByteArray third = Concat({Employee("Yago"), Employee("Ximena")});
+    const QByteArray third = Concat({Record("Yago"), Record("Ximena")});
     const QString other = HomePath() + "/otro.orv";
     WriteBytes(other, third);
     ASSERT_EQ(std::rename(other.toLocal8Bit().constData(), dataPath.toLocal8Bit().constData()), 0);
     Find(QStringLiteral("Yago"));
     EXPECT_TRUE(ErrorBoxes().empty());
-    EXPECT_EQ(form->Edit1->text(), "Yago");
+    EXPECT_EQ(form->TypedName()->text(), "Yago");
     Find(QStringLiteral("Zoe"));
     EXPECT_EQ(Notices(), std::vector<QString>{"El Registro no ha sido encontrado"});
 
     // Replaced between Listado and ">>", which does not reopen: the file as
     // Listado opened it is still the one read.
-    Press(form->SpeedButton4);
+    Press(Control<TSpeedButton>(*form, "SpeedButton4"));
     WriteBytes(other, first);
     ASSERT_EQ(std::rename(other.toLocal8Bit().constData(), dataPath.toLocal8Bit().constData()), 0);
-    Click(form->Button6);
-    EXPECT_EQ(form->Edit1->text(), "Ximena");
+    Click(Control<QPushButton>(*form, "Button6"));
+    EXPECT_EQ(form->TypedName()->text(), "Ximena");
     EXPECT_TRUE(ErrorBoxes().empty());
 
     // The exit writes nothing to the data file.
@@ -565,7 +563,7 @@ FileStamp StampOf(const QString& path) {
 
 // A sparse data file of `records` records, "Ana" the first.
 bool MakeSparse(const QString& path, long long records) {
-    WriteBytes(path, Concat({Employee("Ana")}));
+    WriteBytes(path, Concat({Record("Ana")}));
     return truncate(path.toLocal8Bit().constData(), off_t(records * RecordSize)) == 0;
 }
 
@@ -577,21 +575,21 @@ TEST_F(BadFilesTest, AFileOfMoreThan2GiBIsBrowsedAndSearchedToItsLastRecord) {
     const FileStamp before = StampOf(path);
 
     RestartOn(path);
-    Press(form->SpeedButton4);
-    EXPECT_EQ(form->Label15->text(), QString::number(records));
-    Click(form->Button5);  // "<<"
-    EXPECT_EQ(form->Edit1->text(), "Ana");
-    Click(form->Button3);  // ">"
-    EXPECT_EQ(form->Label16->text(), "2");
-    Click(form->Button6);  // ">>": the last record, past 2 GiB
+    Press(Control<TSpeedButton>(*form, "SpeedButton4"));
+    EXPECT_EQ(Control<QLabel>(*form, "Label15")->text(), QString::number(records));
+    Click(Control<QPushButton>(*form, "Button5"));  // "<<"
+    EXPECT_EQ(form->TypedName()->text(), "Ana");
+    Click(Control<QPushButton>(*form, "Button3"));  // ">"
+    EXPECT_EQ(Control<QLabel>(*form, "Label16")->text(), "2");
+    Click(Control<QPushButton>(*form, "Button6"));  // ">>": the last record, past 2 GiB
     EXPECT_TRUE(ErrorBoxes().empty());
-    EXPECT_EQ(form->Label16->text(), QString::number(records));
-    EXPECT_EQ(form->Edit1->text(), "");
+    EXPECT_EQ(Control<QLabel>(*form, "Label16")->text(), QString::number(records));
+    EXPECT_EQ(form->TypedName()->text(), "");
 
     RestartOn(path);
     Find(QStringLiteral("Ana"));  // the scan reads to the last record
     EXPECT_TRUE(ErrorBoxes().empty());
-    EXPECT_EQ(form->Edit1->text(), "Ana");
+    EXPECT_EQ(form->TypedName()->text(), "Ana");
     EXPECT_EQ(StampOf(path), before);
 }
 
@@ -606,9 +604,9 @@ TEST_F(BadFilesTest, ARecordCountBeyond32BitsShowsTheLargestTotalAndNoLastNumber
         const FileStamp before = StampOf(path);
 
         RestartOn(path);
-        Press(form->SpeedButton4);
-        EXPECT_EQ(form->Label15->text(), QString::number(std::numeric_limits<std::int32_t>::max()));
-        Click(form->Button6);
+        Press(Control<TSpeedButton>(*form, "SpeedButton4"));
+        EXPECT_EQ(Control<QLabel>(*form, "Label15")->text(), QString::number(std::numeric_limits<std::int32_t>::max()));
+        Click(Control<QPushButton>(*form, "Button6"));
         EXPECT_EQ(ErrorBoxes(), std::vector<QString>{NegativePosition});
         EXPECT_EQ(StampOf(path), before);
         ASSERT_TRUE(QFile::remove(path));
@@ -622,17 +620,17 @@ TEST_F(BadFilesTest, AnAddToAFilePast2GiBLandsAtByte318TimesTheCount) {
     const std::string path = (HomePath() + "/grande.orv").toStdString();
     for (const std::int64_t records : WrappingRecordCounts()) {
         SCOPED_TRACE(records);
-        if (!MakeSparseDataFile(path, records, Employee("Ana"), Employee("Zoe")))
+        if (!MakeSparseDataFile(path, records, Record("Ana"), Record("Zoe")))
             GTEST_SKIP() << "no sparse file of " << records * RecordSize << " bytes here";
 
         RestartOn(QString::fromStdString(path));
         Add(QStringLiteral("Nuevo"));
 
         EXPECT_TRUE(ErrorBoxes().empty());
-        EXPECT_TRUE(NothingWrittenInside(path, records, Employee("Ana"), Employee("Zoe")));
+        EXPECT_TRUE(NothingWrittenInside(path, records, Record("Ana"), Record("Zoe")));
         EXPECT_EQ(FileSizeOf(path), (records + 1) * static_cast<std::int64_t>(RecordSize));
         EXPECT_EQ(::RecordAt(path, records).Nombre.Text(), "Nuevo");
-        EXPECT_EQ(form->Edit1->text(), "");
+        EXPECT_EQ(form->TypedName()->text(), "");
         ASSERT_EQ(std::remove(path.c_str()), 0);
     }
 }

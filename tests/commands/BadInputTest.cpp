@@ -24,7 +24,9 @@ protected:
     BadInputTest() { PrintOnFakeCanvas(*form, printLog); }
     // A mode button that is down would come up on a press: start its mode afresh.
     void Start(TSpeedButton* mode) {
-        if (mode->Down()) Press(mode == form->SpeedButton8 ? form->SpeedButton3 : form->SpeedButton8);
+        if (mode->Down())
+            Press(mode == Control<TSpeedButton>(*form, "SpeedButton8") ? Control<TSpeedButton>(*form, "SpeedButton3")
+                                                                       : Control<TSpeedButton>(*form, "SpeedButton8"));
         Press(mode);
     }
     // Puts `text` on the clipboard and pastes it into the row's edit.
@@ -34,7 +36,7 @@ protected:
         Edit(row)->paste();
     }
     void Find(const QString& name) {
-        Start(form->SpeedButton5);
+        Start(Control<TSpeedButton>(*form, "SpeedButton5"));
         Type(1, name);
         Commit();
     }
@@ -53,7 +55,7 @@ TEST_F(BadInputTest, EveryWindows1252ByteInANameIsStoredFoundShownAndPrintedByte
         names.push_back(name);
     }
     OpenWith({});
-    Start(form->SpeedButton3);
+    Start(Control<TSpeedButton>(*form, "SpeedButton3"));
     for (const auto& name : names) {
         Type(1, FromWindows1252(name));
         ASSERT_EQ(ToWindows1252(Edit(1)->text()), name) << "the edit keeps every character";
@@ -66,13 +68,13 @@ TEST_F(BadInputTest, EveryWindows1252ByteInANameIsStoredFoundShownAndPrintedByte
         const QString typed = FromWindows1252(name);
         Find(typed);
         EXPECT_EQ(ToWindows1252(Edit(1)->text()), name);
-        EXPECT_FALSE(form->Button1->isEnabled()) << "found";
+        EXPECT_FALSE(form->CommitButton()->isEnabled()) << "found";
 
-        Start(form->SpeedButton8);
+        Start(Control<TSpeedButton>(*form, "SpeedButton8"));
         dialogs.inputAnswers.push_back(typed);
         dialogs.confirmAnswers.push_back(ModalResult::Yes);
         dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
-        Click(form->Button8);
+        Click(Control<QPushButton>(*form, "Button8"));
         EXPECT_TRUE(Printed(QStringLiteral("                    Nombre Completo : ") + typed));
     }
     EXPECT_TRUE(Notices().empty());
@@ -93,7 +95,7 @@ TEST_F(BadInputTest, PastedCharactersWindows1252CannotHoldAreLeftOut) {
     };
     OpenWith({});
     for (const Case& c : cases) {
-        Start(form->SpeedButton3);
+        Start(Control<TSpeedButton>(*form, "SpeedButton3"));
         Type(8, "1");  // so that an empty text still adds
         Paste(c.row, c.pasted);
         EXPECT_EQ(ToWindows1252(Edit(c.row)->text()), c.stored);
@@ -105,7 +107,7 @@ TEST_F(BadInputTest, PastedCharactersWindows1252CannotHoldAreLeftOut) {
     EXPECT_EQ(records[1].Cargo.Text(), cases[1].stored);
     EXPECT_EQ(records[2].Domicilio.Text(), cases[2].stored);
     // A number pasted with a character it cannot hold.
-    Start(form->SpeedButton3);
+    Start(Control<TSpeedButton>(*form, "SpeedButton3"));
     Paste(9, QStringLiteral("1\U0001F6002.5"));
     Commit();
     ASSERT_EQ(ReadDataFile(dataPath).size(), 4u);
@@ -117,7 +119,7 @@ TEST_F(BadInputTest, AHundredThousandCharacterPasteIsCutOrRefusedWithoutHarm) {
     QString longName;
     for (int i = 0; i < 100000; ++i) longName.append(QChar('a' + i % 26));
     OpenWith({});
-    Start(form->SpeedButton3);
+    Start(Control<TSpeedButton>(*form, "SpeedButton3"));
     Paste(1, longName);
     Paste(2, QString(100000, QChar(0xE9)));  // é
     Commit();
@@ -129,7 +131,7 @@ TEST_F(BadInputTest, AHundredThousandCharacterPasteIsCutOrRefusedWithoutHarm) {
 
     // A hundred thousand digits are far past the largest number.
     const QByteArray before = Bytes(dataPath);
-    Start(form->SpeedButton3);
+    Start(Control<TSpeedButton>(*form, "SpeedButton3"));
     Type(1, "Digitos");
     Paste(8, QString(100000, QChar('9')));
     Commit();
@@ -144,9 +146,9 @@ TEST_F(BadInputTest, AHundredThousandCharacterPasteIsCutOrRefusedWithoutHarm) {
     EXPECT_EQ(Notices(), std::vector<QString>{"El Registro no ha sido encontrado"});
 
     // Typed into the print command's input box.
-    Start(form->SpeedButton8);
+    Start(Control<TSpeedButton>(*form, "SpeedButton8"));
     dialogs.inputAnswers.push_back(longName);
-    Click(form->Button8);
+    Click(Control<QPushButton>(*form, "Button8"));
     EXPECT_EQ(Notices().size(), 2u);
     EXPECT_EQ(printLog.documents, 0);
     EXPECT_EQ(Bytes(dataPath), before);
@@ -209,13 +211,13 @@ TEST_F(BadInputTest, NumberTextsAreStoredExactlyOrRefusedWithTheProgramsOwnMessa
             int row = 8;
             if (modify) {
                 // Precio H. Común of "Fijo", the first record.
-                Start(form->SpeedButton7);
+                Start(Control<TSpeedButton>(*form, "SpeedButton7"));
                 Type(1, "Fijo");
                 Commit();
-                ASSERT_FALSE(form->Edit2->isHidden());
+                ASSERT_FALSE(Control<QLineEdit>(*form, "Edit2")->isHidden());
                 row = 11;
             } else {
-                Start(form->SpeedButton3);
+                Start(Control<TSpeedButton>(*form, "SpeedButton3"));
                 Type(1, "Nuevo");
             }
             Type(row, c.typed);

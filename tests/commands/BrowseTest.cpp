@@ -69,19 +69,20 @@ protected:
     }
     void PressKey(const QString& key) {
         if (key == "L")
-            form->SpeedButton4->Click();
+            Control<TSpeedButton>(*form, "SpeedButton4")->Click();
         else if (key == "B")
-            form->SpeedButton5->Click();
+            Control<TSpeedButton>(*form, "SpeedButton5")->Click();
         else if (key == "<<")
-            Click(form->Button5);
+            Click(Control<QPushButton>(*form, "Button5"));
         else if (key == "<")
-            Click(form->Button2);
+            Click(Control<QPushButton>(*form, "Button2"));
         else if (key == ">")
-            Click(form->Button3);
+            Click(Control<QPushButton>(*form, "Button3"));
         else if (key == ">>")
-            Click(form->Button6);
+            Click(Control<QPushButton>(*form, "Button6"));
         else if (key.startsWith('-')) {
-            if (!form->SpeedButton6->Down()) form->SpeedButton6->Click();
+            if (!Control<TSpeedButton>(*form, "SpeedButton6")->Down())
+                Control<TSpeedButton>(*form, "SpeedButton6")->Click();
             Type(1, key.mid(1));
             dialogs.messageBoxAnswers.push_back(IDYES);
             Commit();
@@ -103,11 +104,12 @@ TEST_F(BrowseTest, KeySequencesFromAFreshStart) {
         EXPECT_EQ(Edit(1)->text().toStdString(), c.shown) << what;
         if (*c.shown)  // a shown record is shown whole
             EXPECT_EQ(Edit(4)->text().toStdString(), "cargo " + std::string(c.shown + 1)) << what;
-        EXPECT_EQ(form->Label16->text().toStdString(), c.label16) << what;
+        EXPECT_EQ(Control<QLabel>(*form, "Label16")->text().toStdString(), c.label16) << what;
         EXPECT_EQ(form->State.Posicion, c.posicion) << what;
         EXPECT_EQ(form->State.Limite, c.limite) << what;
         EXPECT_EQ(ErrorBoxes(), c.error ? std::vector<QString>{c.error} : std::vector<QString>{}) << what;
-        EXPECT_EQ(form->Label15->text(), QString::number(total)) << what << ": the total of the last Listado";
+        EXPECT_EQ(Control<QLabel>(*form, "Label15")->text(), QString::number(total))
+            << what << ": the total of the last Listado";
     }
 }
 
@@ -116,12 +118,12 @@ TEST_F(BrowseTest, ListadoShowsTheHeadingTheTotalAndEmptyFields) {
     PressKey("L");
     PressKey(">>");
     PressKey("L");
-    EXPECT_EQ(form->Label13->text(), "EMPLEADO N º");
-    EXPECT_FALSE(form->Label13->isHidden());
-    EXPECT_EQ(form->Label14->text(), "TOTAL  REGISTROS :");
-    EXPECT_EQ(form->Label15->text(), "5");
-    EXPECT_FALSE(form->Label16->isHidden());
-    EXPECT_EQ(form->Label16->text(), "5");
+    EXPECT_EQ(Control<QLabel>(*form, "Label13")->text(), "EMPLEADO N º");
+    EXPECT_FALSE(Control<QLabel>(*form, "Label13")->isHidden());
+    EXPECT_EQ(Control<QLabel>(*form, "Label14")->text(), "TOTAL  REGISTROS :");
+    EXPECT_EQ(Control<QLabel>(*form, "Label15")->text(), "5");
+    EXPECT_FALSE(Control<QLabel>(*form, "Label16")->isHidden());
+    EXPECT_EQ(Control<QLabel>(*form, "Label16")->text(), "5");
     for (const QLineEdit* e : form->PanelEdits()) EXPECT_TRUE(e->text().isEmpty());
     EXPECT_EQ(form->State.Archivo.state(), TRecordFile::State::Open);
 }

@@ -11,12 +11,6 @@ QString CommandsFixture::OpenWith(const std::vector<TEmpleado>& records) {
     return dataPath;
 }
 
-std::vector<TEmpleado> CommandsFixture::Named(const std::vector<std::string>& names) {
-    std::vector<TEmpleado> records;
-    for (const auto& name : names) records.push_back(Record(name));
-    return records;
-}
-
 void CommandsFixture::Press(TSpeedButton* modeButton) { modeButton->Click(); }
 
 QLineEdit* CommandsFixture::Edit(int row) const { return form->PanelEdits()[row - 1]; }

@@ -15,13 +15,12 @@ class CommandsFixture : public ProgramFixture {
 protected:
     // Writes `records` as the data file and opens it; returns its path.
     QString OpenWith(const std::vector<TEmpleado>& records);
-    static std::vector<TEmpleado> Named(const std::vector<std::string>& names);
 
     void Press(TSpeedButton* modeButton);
     void Type(int row, const QString& text);  // row 1..12
     QLineEdit* Edit(int row) const;           // row 1..12
     void Click(QPushButton* button);          // only when shown and enabled
-    void Commit() { Click(form->Button1); }
+    void Commit() { Click(form->CommitButton()); }
 
     std::vector<std::string> FileNames() const { return Names(ReadDataFile(dataPath)); }
     static QByteArray Bytes(const QString& path);

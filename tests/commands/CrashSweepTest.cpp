@@ -41,7 +41,7 @@ protected:
             command.prepare();
             KillingFileSystem fs(killAt, point);
             ScopedFileSystem scope(fs);
-            form->Button1->click();
+            form->CommitButton()->click();
             // An error box in the child would mean the command failed by itself.
             for (const QString& error : ErrorBoxes()) std::cerr << error.toStdString() << std::endl;
             _exit(ErrorBoxes().empty() ? 0 : 1);
@@ -60,7 +60,7 @@ protected:
 TEST_F(CrashSweepTest, KilledAtAnyCallTheDataFileHoldsTheOldOrTheNewRecordsWhole) {
     const auto deleting = [this](const char* victim) {
         return [this, victim] {
-            Press(form->SpeedButton6);
+            Press(Control<TSpeedButton>(*form, "SpeedButton6"));
             Type(1, victim);
             dialogs.messageBoxAnswers.push_back(IDYES);
         };
@@ -69,14 +69,14 @@ TEST_F(CrashSweepTest, KilledAtAnyCallTheDataFileHoldsTheOldOrTheNewRecordsWhole
     const std::vector<Command> commands = {
         {"add",
          [this] {
-             Press(form->SpeedButton3);
+             Press(Control<TSpeedButton>(*form, "SpeedButton3"));
              Type(1, "Nueva");
              Type(11, "12.5");
          },
          allPoints},
         {"modify",
          [this] {
-             Press(form->SpeedButton7);
+             Press(Control<TSpeedButton>(*form, "SpeedButton7"));
              Type(1, "E3");
              Commit();
              Type(1, "E3 cambiado");

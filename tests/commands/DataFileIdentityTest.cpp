@@ -87,7 +87,7 @@ protected:
         dialogs.Forget();
         form = std::make_unique<TForm1>(application);
         OpenDataFile(opened);
-        Press(form->SpeedButton6);
+        Press(Control<TSpeedButton>(*form, "SpeedButton6"));
         Type(1, QString::fromStdString(victim));
         dialogs.messageBoxAnswers.push_back(IDYES);
         Commit();

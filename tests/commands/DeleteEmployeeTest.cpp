@@ -11,7 +11,7 @@ namespace {
 class DeleteEmployeeTest : public CommandsFixture {
 protected:
     void Delete(const QString& name, int answer = IDYES) {
-        if (!form->SpeedButton6->Down()) Press(form->SpeedButton6);
+        if (!Control<TSpeedButton>(*form, "SpeedButton6")->Down()) Press(Control<TSpeedButton>(*form, "SpeedButton6"));
         Type(1, name);
         dialogs.messageBoxAnswers.push_back(answer);
         Commit();
@@ -59,8 +59,8 @@ TEST_F(DeleteEmployeeTest, TheRecordsAfterTheDeletedOneMoveUpThroughTheScratchFi
         EXPECT_TRUE(Notices().empty()) << c.what;
         // The window stays as it was; both files are left open.
         EXPECT_EQ(Edit(1)->text(), QString::fromStdString(c.name));
-        EXPECT_EQ(form->Button1->text(), "Borrar Empleado");
-        EXPECT_TRUE(form->Button1->isEnabled());
+        EXPECT_EQ(form->CommitButton()->text(), "Borrar Empleado");
+        EXPECT_TRUE(form->CommitButton()->isEnabled());
         EXPECT_EQ(form->State.Archivo.state(), TRecordFile::State::Open) << c.what;
         EXPECT_EQ(form->State.Auxiliar.state(), TRecordFile::State::Open) << c.what;
         // Nothing is left beside the data file but the data file.
@@ -112,7 +112,8 @@ TEST_F(DeleteEmployeeTest, ANameThatMatchesNoRecordGetsANoticeAndNoQuestion) {
         const QByteArray before = Bytes(dataPath);
         for (const QString name : {"ana", "Nadie", "Ana "}) {
             dialogs.calls.clear();
-            if (!form->SpeedButton6->Down()) Press(form->SpeedButton6);
+            if (!Control<TSpeedButton>(*form, "SpeedButton6")->Down())
+                Press(Control<TSpeedButton>(*form, "SpeedButton6"));
             Type(1, name);
             Commit();
             EXPECT_EQ(dialogs.Messages(), std::vector<QString>{"El Empleado deseado no se encuentra en el Archivo"});

@@ -166,12 +166,12 @@ protected:
     void CheckStillWorks(const std::string& what) {
         dialogs.Forget();
         OpenDataFile(dataPath);
-        Press(form->SpeedButton4);
-        Click(form->Button6);
+        Press(Control<TSpeedButton>(*form, "SpeedButton4"));
+        Click(Control<QPushButton>(*form, "Button6"));
         EXPECT_TRUE(ErrorBoxes().empty()) << what << ": then " << ErrorBoxes().front().toStdString();
         const auto names = Names(ReadDataFile(dataPath));
         ASSERT_FALSE(names.empty()) << what;
-        EXPECT_EQ(form->Edit1->text().toStdString(), names.back()) << what;
+        EXPECT_EQ(form->TypedName()->text().toStdString(), names.back()) << what;
         EXPECT_FALSE(QFile::exists(HomePath() + "/.empleados.orv.diario")) << what << ": the journal outlived the open";
     }
 
@@ -304,9 +304,9 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
         Type(11, "12.5");
     };
     const auto browseTo = [this](int clicksForward) {
-        Press(form->SpeedButton4);
-        Click(form->Button5);
-        for (int i = 0; i < clicksForward; ++i) Click(form->Button3);
+        Press(Control<TSpeedButton>(*form, "SpeedButton4"));
+        Click(Control<QPushButton>(*form, "Button5"));
+        for (int i = 0; i < clicksForward; ++i) Click(Control<QPushButton>(*form, "Button3"));
     };
 
     std::vector<Command> commands = {
@@ -319,32 +319,32 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
         Make("&Nuevo", five, true, nullptr,
              [this] {
                  dialogs.fileAnswers.push_back(HomePath() + "/nuevo.orv");
-                 form->Nuevo1->trigger();
+                 Control<QAction>(*form, "Nuevo1")->trigger();
              }),
         // A file was chosen before: it is closed (reopened and closed) first.
         Make("&Abrir", five, true, nullptr,
              [this] {
                  dialogs.fileAnswers.push_back(dataPath);
-                 form->Abrir1->trigger();
+                 Control<QAction>(*form, "Abrir1")->trigger();
              }),
         Make(
             "find", five, true,
             [this] {
-                Press(form->SpeedButton5);
+                Press(Control<TSpeedButton>(*form, "SpeedButton5"));
                 Type(1, "E3");
             },
             [this] { Commit(); }),
         Make(
             "modify, first step", five, true,
             [this] {
-                Press(form->SpeedButton7);
+                Press(Control<TSpeedButton>(*form, "SpeedButton7"));
                 Type(1, "E2");
             },
             [this] { Commit(); }),
         Make(
             "modify, second step", five, true,
             [this] {
-                Press(form->SpeedButton7);
+                Press(Control<TSpeedButton>(*form, "SpeedButton7"));
                 Type(1, "E2");
                 Commit();
                 Type(1, "E2 cambiado");
@@ -352,27 +352,27 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
             },
             [this] { Commit(); }),
         Make(
-            "browse <<", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button5); }),
+            "browse <<", forty, true, [&] { browseTo(30); }, [this] { Click(Control<QPushButton>(*form, "Button5")); }),
         Make(
-            "browse <", forty, true, [&] { browseTo(30); }, [this] { Click(form->Button2); }),
+            "browse <", forty, true, [&] { browseTo(30); }, [this] { Click(Control<QPushButton>(*form, "Button2")); }),
         Make(
-            "browse >", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button3); }),
+            "browse >", forty, true, [&] { browseTo(2); }, [this] { Click(Control<QPushButton>(*form, "Button3")); }),
         Make(
-            "browse >>", forty, true, [&] { browseTo(2); }, [this] { Click(form->Button6); }),
+            "browse >>", forty, true, [&] { browseTo(2); }, [this] { Click(Control<QPushButton>(*form, "Button6")); }),
         Make(
-            "print one employee", five, true, [this] { Press(form->SpeedButton8); },
+            "print one employee", five, true, [this] { Press(Control<TSpeedButton>(*form, "SpeedButton8")); },
             [this] {
                 dialogs.inputAnswers.push_back(QStringLiteral("E3"));
                 dialogs.confirmAnswers.push_back(ModalResult::Yes);
                 dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
-                Click(form->Button8);
+                Click(Control<QPushButton>(*form, "Button8"));
             }),
         Make(
-            "print all employees", five, true, [this] { Press(form->SpeedButton8); },
+            "print all employees", five, true, [this] { Press(Control<TSpeedButton>(*form, "SpeedButton8")); },
             [this] {
                 dialogs.messageBoxAnswers = {IDOK, IDOK};
                 dialogs.printAnswers.push_back(HomePath() + "/salida.pdf");
-                Click(form->Button9);
+                Click(Control<QPushButton>(*form, "Button9"));
             }),
     };
     Command exit = Make("exit", five, true, nullptr, [this] {
@@ -391,20 +391,21 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
     };
     commands.push_back(exit);
     // The set-ups that reopen the data file (Ingreso's and Impresión's do not).
-    const std::pair<const char*, TSpeedButton * TForm1::*> setUps[] = {
-        {"Listado", &TForm1::SpeedButton4},
-        {"Buscar", &TForm1::SpeedButton5},
-        {"Borrado", &TForm1::SpeedButton6},
-        {"Modificar", &TForm1::SpeedButton7},
+    const std::pair<const char*, const char*> setUps[] = {
+        // the mode, its button's object name
+        {"Listado", "SpeedButton4"},
+        {"Buscar", "SpeedButton5"},
+        {"Borrado", "SpeedButton6"},
+        {"Modificar", "SpeedButton7"},
     };
     for (const auto& [name, button] : setUps)
         commands.push_back(Make(std::string("set-up ") + name, five, true, nullptr,
-                                [this, button = button] { Press(form.get()->*button); }));
+                                [this, button = button] { Press(Control<TSpeedButton>(*form, button)); }));
     for (const auto& [victim, where] : {std::pair{"E4", "last"}, {"E2", "middle"}, {"E0", "first"}}) {
         Command deletion = Make(
             std::string("delete the ") + where + " record", five, true,
             [this, victim = victim] {
-                Press(form->SpeedButton6);
+                Press(Control<TSpeedButton>(*form, "SpeedButton6"));
                 Type(1, victim);
             },
             [this] {
@@ -418,7 +419,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
             const auto names = Names(ReadDataFile(dataPath));
             if (std::find(names.begin(), names.end(), victim) == names.end()) return;  // it was done
             dialogs.Forget();
-            Press(form->SpeedButton6);
+            Press(Control<TSpeedButton>(*form, "SpeedButton6"));
             Type(1, victim);
             dialogs.messageBoxAnswers.push_back(IDYES);
             Commit();
@@ -432,7 +433,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfEveryCommandIsReportedAndLosesNothing) 
     Command add = Make(
         "add", five, true,
         [&] {
-            Press(form->SpeedButton3);
+            Press(Control<TSpeedButton>(*form, "SpeedButton3"));
             typeEmployee();
         },
         [this] { Commit(); });

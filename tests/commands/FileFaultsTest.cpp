@@ -11,6 +11,7 @@
 #include "CommandsFixture.h"
 #include "support/KillingFileSystem.h"
 #include "commands/Commands.h"
+#include "operations/EmployeeChanges.h"
 #include "support/FailingFileSystem.h"
 #include "platform/SpeedButton.h"
 
@@ -52,7 +53,7 @@ TEST_F(FileFaultsTest, AFailedAddKeepsTheEmployeeInThePanelAndLeavesNoPartialRec
     // A clean add first, to learn its calls and the record it writes.
     StartWith({"Ana", "Luis"});
     const QByteArray before = Bytes(dataPath);
-    Press(form->SpeedButton3);
+    Press(Control<TSpeedButton>(*form, "SpeedButton3"));
     TypeEmployee();
     fs.Disarm();
     fs.ResetCount();
@@ -66,7 +67,7 @@ TEST_F(FileFaultsTest, AFailedAddKeepsTheEmployeeInThePanelAndLeavesNoPartialRec
         for (long n = 1; n <= calls; ++n) {
             const std::string what = "call " + std::to_string(n) + " kind " + std::to_string(kind);
             StartWith({"Ana", "Luis"});
-            Press(form->SpeedButton3);
+            Press(Control<TSpeedButton>(*form, "SpeedButton3"));
             TypeEmployee();
             Arm(fs, n, kind);
             Commit();
@@ -93,7 +94,7 @@ TEST_F(FileFaultsTest, AFailedDeletionLeavesTheDataFileWhole) {
     for (const std::string victim : {"E0", "E2", "E4"}) {
         StartWith(names);
         const QByteArray before = Bytes(dataPath);
-        Press(form->SpeedButton6);
+        Press(Control<TSpeedButton>(*form, "SpeedButton6"));
         Type(1, QString::fromStdString(victim));
         dialogs.messageBoxAnswers.push_back(IDYES);
         fs.Disarm();
@@ -107,7 +108,7 @@ TEST_F(FileFaultsTest, AFailedDeletionLeavesTheDataFileWhole) {
             for (long n = 1; n <= calls; ++n) {
                 const std::string what = victim + ", call " + std::to_string(n) + " kind " + std::to_string(kind);
                 StartWith(names);
-                Press(form->SpeedButton6);
+                Press(Control<TSpeedButton>(*form, "SpeedButton6"));
                 Type(1, QString::fromStdString(victim));
                 dialogs.messageBoxAnswers.push_back(IDYES);
                 Arm(fs, n, kind);
@@ -146,7 +147,7 @@ int RemoveInChild(const QString& dataPath, const QString& scratchPath, std::int3
             state.Archivo.Bind(dataPath.toStdString());
             state.Auxiliar.Bind(scratchPath.toStdString());
             state.Archivo.Reopen();
-            RemoveRecord(state, position);
+            RemoveEmployee(state.Archivo, state.Auxiliar, position, state.Empleado);
         } catch (...) {
             code = 1;
         }

@@ -15,7 +15,7 @@ protected:
         for (size_t i = 0; i < records.size(); ++i) records[i].Cargo.Store("cargo " + std::to_string(i));
         Narrow(12.5L, records[5].PrecioHoraComun);
         OpenWith(records);
-        Press(form->SpeedButton5);
+        Press(Control<TSpeedButton>(*form, "SpeedButton5"));
     }
     void Find(const QString& name) {
         Type(1, name);
@@ -34,9 +34,9 @@ TEST_F(FindEmployeeTest, TheLastRecordOfTheNameIsShownReadOnly) {
         EXPECT_FALSE(form->PanelLabels()[row - 1]->isHidden()) << row;
         EXPECT_EQ(form->PanelLabels()[row - 1]->text(), TForm1::FieldCaptions()[row - 1]);
     }
-    EXPECT_TRUE(form->Label13->isHidden());
-    EXPECT_FALSE(form->Button1->isEnabled());
-    EXPECT_TRUE(form->Button4->isEnabled());
+    EXPECT_TRUE(Control<QLabel>(*form, "Label13")->isHidden());
+    EXPECT_FALSE(form->CommitButton()->isEnabled());
+    EXPECT_TRUE(form->BackToNameButton()->isEnabled());
     EXPECT_TRUE(Notices().empty());
     EXPECT_EQ(form->State.Archivo.state(), TRecordFile::State::Open);
 }
@@ -49,8 +49,8 @@ TEST_F(FindEmployeeTest, CaseAndBlanksMatterAndAMissNotifiesEveryTime) {
         EXPECT_EQ(Edit(1)->text(), name);
         EXPECT_FALSE(Edit(1)->isReadOnly());
         EXPECT_TRUE(Edit(2)->isHidden());
-        EXPECT_TRUE(form->Button1->isEnabled());
-        EXPECT_FALSE(form->Button4->isEnabled());
+        EXPECT_TRUE(form->CommitButton()->isEnabled());
+        EXPECT_FALSE(form->BackToNameButton()->isEnabled());
     }
 }
 
@@ -64,7 +64,7 @@ class FindInEmptyFileTest : public CommandsFixture {};
 
 TEST_F(FindInEmptyFileTest, FindsNothing) {
     OpenWith({});
-    Press(form->SpeedButton5);
+    Press(Control<TSpeedButton>(*form, "SpeedButton5"));
     Commit();
     EXPECT_EQ(dialogs.Messages(), std::vector<QString>{"El Registro no ha sido encontrado"});
 }

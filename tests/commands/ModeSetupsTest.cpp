@@ -15,164 +15,174 @@ namespace {
 enum class V { Keep, Shown, Hidden };
 enum class Flag { Keep, On, Off };
 
+// One set-up, naming what it does to each control; a control or property it
+// leaves alone is Keep (its caption nullptr).
 struct Column {
     const char* name;
     std::function<void(TForm1&)> press;
     bool reopens;
-    V edit1;
-    Flag edit1ReadOnly;
-    V edits;
-    Flag editsReadOnly;  // Edit2..Edit12
-    V label1;
-    V labels;  // Label2..Label12 (field captions)
-    V label13;
-    const char* label13Caption;
-    V label14;
-    V label15;
-    V label16;
-    V button1;
-    const char* button1Caption;
-    Flag button1Enabled;
-    V button4;
-    const char* button4Caption;
-    Flag button4Enabled;
-    V button23;
-    V button56;
-    V print;
+    V edit1 = V::Keep;
+    Flag edit1ReadOnly = Flag::Keep;
+    V edits = V::Keep;
+    Flag editsReadOnly = Flag::Keep;  // Edit2..Edit12
+    V label1 = V::Keep;
+    V labels = V::Keep;  // Label2..Label12 (field captions)
+    V label13 = V::Keep;
+    const char* label13Caption = nullptr;
+    V label14 = V::Keep;
+    V label15 = V::Keep;
+    V label16 = V::Keep;
+    V button1 = V::Keep;
+    const char* button1Caption = nullptr;
+    Flag button1Enabled = Flag::Keep;
+    V button4 = V::Keep;
+    const char* button4Caption = nullptr;
+    Flag button4Enabled = Flag::Keep;
+    V button23 = V::Keep;
+    V button56 = V::Keep;
+    V print = V::Keep;
 };
 
-constexpr V K = V::Keep, S = V::Shown, H = V::Hidden;
-constexpr Flag FK = Flag::Keep, On = Flag::On, Off = Flag::Off;
+constexpr V S = V::Shown, H = V::Hidden;
+constexpr Flag On = Flag::On, Off = Flag::Off;
 
 const Column Columns[] = {
-    {"Ingreso",  [](TForm1& f) { f.SpeedButton3->Click(); },
-     false,      S,
-     Off,        S,
-     Off,        S,
-     S,          S,
-     "EMPLEADO", H,
-     H,          H,
-     S,          "Guardar Empleado",
-     On,         H,
-     nullptr,    FK,
-     H,          H,
-     H},
-    {"Listado",
-     [](TForm1& f) { f.SpeedButton4->Click(); },
-     true,
-     S,
-     FK,
-     S,
-     FK,
-     S,
-     S,
-     S,
-     "EMPLEADO N º",
-     S,
-     S,
-     S,
-     H,
-     nullptr,
-     FK,
-     H,
-     nullptr,
-     FK,
-     S,
-     S,
-     H},
-    {"Buscar",
-     [](TForm1& f) { f.SpeedButton5->Click(); },
-     true,
-     S,
-     Off,
-     H,
-     FK,
-     S,
-     H,
-     H,
-     nullptr,
-     H,
-     H,
-     H,
-     S,
-     "Buscar Empleado",
-     On,
-     S,
-     "Nueva Búsqueda",
-     Off,
-     H,
-     H,
-     H},
-    {"Borrado", [](TForm1& f) { f.SpeedButton6->Click(); },
-     true,      S,
-     Off,       H,
-     Off,       S,
-     H,         H,
-     nullptr,   H,
-     H,         H,
-     S,         "Borrar Empleado",
-     On,        H,
-     nullptr,   FK,
-     H,         H,
-     H},
-    {"Modificar",
-     [](TForm1& f) { f.SpeedButton7->Click(); },
-     true,
-     S,
-     Off,
-     H,
-     Off,
-     S,
-     H,
-     H,
-     nullptr,
-     H,
-     H,
-     H,
-     S,
-     "Buscar Empleado",
-     On,
-     S,
-     "Nueva Modificación",
-     Off,
-     H,
-     H,
-     H},
-    {"Impresión",
-     [](TForm1& f) { f.SpeedButton8->Click(); },
-     false,
-     H,
-     Off,
-     H,
-     Off,
-     H,
-     H,
-     H,
-     nullptr,
-     H,
-     H,
-     H,
-     H,
-     nullptr,
-     FK,
-     H,
-     nullptr,
-     FK,
-     H,
-     H,
-     S},
-    {"Button4", [](TForm1& f) { f.Button4Click(); },
-     true,      S,
-     Off,       H,
-     Off,       S,
-     H,         H,
-     nullptr,   H,
-     H,         K,
-     S,         "Buscar Empleado",
-     On,        K,
-     nullptr,   Off,
-     H,         K,
-     K},
+    {.name = "Ingreso",
+     .press = [](TForm1& f) { Control<TSpeedButton>(f, "SpeedButton3")->Click(); },
+     .reopens = false,
+     .edit1 = S,
+     .edit1ReadOnly = Off,
+     .edits = S,
+     .editsReadOnly = Off,
+     .label1 = S,
+     .labels = S,
+     .label13 = S,
+     .label13Caption = "EMPLEADO",
+     .label14 = H,
+     .label15 = H,
+     .label16 = H,
+     .button1 = S,
+     .button1Caption = "Guardar Empleado",
+     .button1Enabled = On,
+     .button4 = H,
+     .button23 = H,
+     .button56 = H,
+     .print = H},
+    {.name = "Listado",
+     .press = [](TForm1& f) { Control<TSpeedButton>(f, "SpeedButton4")->Click(); },
+     .reopens = true,
+     .edit1 = S,
+     .edits = S,
+     .label1 = S,
+     .labels = S,
+     .label13 = S,
+     .label13Caption = "EMPLEADO N º",
+     .label14 = S,
+     .label15 = S,
+     .label16 = S,
+     .button1 = H,
+     .button4 = H,
+     .button23 = S,
+     .button56 = S,
+     .print = H},
+    {.name = "Buscar",
+     .press = [](TForm1& f) { Control<TSpeedButton>(f, "SpeedButton5")->Click(); },
+     .reopens = true,
+     .edit1 = S,
+     .edit1ReadOnly = Off,
+     .edits = H,
+     .label1 = S,
+     .labels = H,
+     .label13 = H,
+     .label14 = H,
+     .label15 = H,
+     .label16 = H,
+     .button1 = S,
+     .button1Caption = "Buscar Empleado",
+     .button1Enabled = On,
+     .button4 = S,
+     .button4Caption = "Nueva Búsqueda",
+     .button4Enabled = Off,
+     .button23 = H,
+     .button56 = H,
+     .print = H},
+    {.name = "Borrado",
+     .press = [](TForm1& f) { Control<TSpeedButton>(f, "SpeedButton6")->Click(); },
+     .reopens = true,
+     .edit1 = S,
+     .edit1ReadOnly = Off,
+     .edits = H,
+     .editsReadOnly = Off,
+     .label1 = S,
+     .labels = H,
+     .label13 = H,
+     .label14 = H,
+     .label15 = H,
+     .label16 = H,
+     .button1 = S,
+     .button1Caption = "Borrar Empleado",
+     .button1Enabled = On,
+     .button4 = H,
+     .button23 = H,
+     .button56 = H,
+     .print = H},
+    {.name = "Modificar",
+     .press = [](TForm1& f) { Control<TSpeedButton>(f, "SpeedButton7")->Click(); },
+     .reopens = true,
+     .edit1 = S,
+     .edit1ReadOnly = Off,
+     .edits = H,
+     .editsReadOnly = Off,
+     .label1 = S,
+     .labels = H,
+     .label13 = H,
+     .label14 = H,
+     .label15 = H,
+     .label16 = H,
+     .button1 = S,
+     .button1Caption = "Buscar Empleado",
+     .button1Enabled = On,
+     .button4 = S,
+     .button4Caption = "Nueva Modificación",
+     .button4Enabled = Off,
+     .button23 = H,
+     .button56 = H,
+     .print = H},
+    {.name = "Impresión",
+     .press = [](TForm1& f) { Control<TSpeedButton>(f, "SpeedButton8")->Click(); },
+     .reopens = false,
+     .edit1 = H,
+     .edit1ReadOnly = Off,
+     .edits = H,
+     .editsReadOnly = Off,
+     .label1 = H,
+     .labels = H,
+     .label13 = H,
+     .label14 = H,
+     .label15 = H,
+     .label16 = H,
+     .button1 = H,
+     .button4 = H,
+     .button23 = H,
+     .button56 = H,
+     .print = S},
+    {.name = "Button4",
+     .press = [](TForm1& f) { f.Button4Click(); },
+     .reopens = true,
+     .edit1 = S,
+     .edit1ReadOnly = Off,
+     .edits = H,
+     .editsReadOnly = Off,
+     .label1 = S,
+     .labels = H,
+     .label13 = H,
+     .label14 = H,
+     .label15 = H,
+     .button1 = S,
+     .button1Caption = "Buscar Empleado",
+     .button1Enabled = On,
+     .button4Enabled = Off,
+     .button23 = H},
 };
 
 // Every property a set-up may touch, for comparing whole windows.
@@ -184,9 +194,13 @@ std::vector<std::string> Snapshot(const TForm1& f) {
     };
     for (const QLineEdit* e : f.PanelEdits()) add(e, e->text(), e->isReadOnly() ? "ro" : "rw");
     for (const QLabel* l : f.PanelLabels()) add(l, l->text(), "");
-    for (const QLabel* l : {f.Label13, f.Label14, f.Label15, f.Label16}) add(l, l->text(), "");
+    for (const QLabel* l : {Control<QLabel>(f, "Label13"), Control<QLabel>(f, "Label14"), Control<QLabel>(f, "Label15"),
+                            Control<QLabel>(f, "Label16")})
+        add(l, l->text(), "");
     for (const QPushButton* b :
-         {f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Button6, f.Button7, f.Button8, f.Button9})
+         {f.CommitButton(), Control<QPushButton>(f, "Button2"), Control<QPushButton>(f, "Button3"),
+          f.BackToNameButton(), Control<QPushButton>(f, "Button5"), Control<QPushButton>(f, "Button6"),
+          Control<QPushButton>(f, "Button7"), Control<QPushButton>(f, "Button8"), Control<QPushButton>(f, "Button9")})
         add(b, b->text(), "");
     return out;
 }
@@ -205,12 +219,16 @@ protected:
             l->setText("old");
             l->setVisible(shown);
         }
-        for (QLabel* l : {form->Label13, form->Label14, form->Label15, form->Label16}) {
+        for (QLabel* l : {Control<QLabel>(*form, "Label13"), Control<QLabel>(*form, "Label14"),
+                          Control<QLabel>(*form, "Label15"), Control<QLabel>(*form, "Label16")}) {
             l->setText("7");
             l->setVisible(shown);
         }
-        for (QPushButton* b : {form->Button1, form->Button2, form->Button3, form->Button4, form->Button5, form->Button6,
-                               form->Button7, form->Button8, form->Button9}) {
+        for (QPushButton* b :
+             {form->CommitButton(), Control<QPushButton>(*form, "Button2"), Control<QPushButton>(*form, "Button3"),
+              form->BackToNameButton(), Control<QPushButton>(*form, "Button5"), Control<QPushButton>(*form, "Button6"),
+              Control<QPushButton>(*form, "Button7"), Control<QPushButton>(*form, "Button8"),
+              Control<QPushButton>(*form, "Button9")}) {
             b->setText("old");
             b->setEnabled(!shown);
             b->setVisible(shown);
@@ -251,24 +269,27 @@ TEST_F(ModeSetupsTest, EachSetUpArrangesTheWindowAsItsColumnSays) {
                 ExpectVisible(labels[row], labelV, shown, where);
                 if (labelV == V::Shown) EXPECT_EQ(labels[row]->text(), TForm1::FieldCaptions()[row]) << where;
             }
-            ExpectVisible(form->Label13, c.label13, shown, where);
-            ExpectCaption(form->Label13->text(), c.label13Caption, "7", where + " Label13");
-            ExpectVisible(form->Label14, c.label14, shown, where);
-            ExpectVisible(form->Label15, c.label15, shown, where);
-            ExpectCaption(form->Label15->text(), c.label15 == S ? "3" : nullptr, "7", where + " Label15");
-            ExpectVisible(form->Label16, c.label16, shown, where);
-            EXPECT_EQ(form->Label16->text(), "7") << where << ": no set-up writes the record number";
-            ExpectVisible(form->Button1, c.button1, shown, where);
-            ExpectCaption(form->Button1->text(), c.button1Caption, "old", where + " Button1");
-            ExpectFlag(form->Button1->isEnabled(), c.button1Enabled, !shown, where + " Button1 enabled");
-            ExpectVisible(form->Button4, c.button4, shown, where);
-            ExpectCaption(form->Button4->text(), c.button4Caption, "old", where + " Button4");
-            ExpectFlag(form->Button4->isEnabled(), c.button4Enabled, !shown, where + " Button4 enabled");
-            ExpectVisible(form->Button2, c.button23, shown, where);
-            ExpectVisible(form->Button3, c.button23, shown, where);
-            ExpectVisible(form->Button5, c.button56, shown, where);
-            ExpectVisible(form->Button6, c.button56, shown, where);
-            for (QPushButton* b : {form->Button7, form->Button8, form->Button9})
+            ExpectVisible(Control<QLabel>(*form, "Label13"), c.label13, shown, where);
+            ExpectCaption(Control<QLabel>(*form, "Label13")->text(), c.label13Caption, "7", where + " Label13");
+            ExpectVisible(Control<QLabel>(*form, "Label14"), c.label14, shown, where);
+            ExpectVisible(Control<QLabel>(*form, "Label15"), c.label15, shown, where);
+            ExpectCaption(Control<QLabel>(*form, "Label15")->text(), c.label15 == S ? "3" : nullptr, "7",
+                          where + " Label15");
+            ExpectVisible(Control<QLabel>(*form, "Label16"), c.label16, shown, where);
+            EXPECT_EQ(Control<QLabel>(*form, "Label16")->text(), "7")
+                << where << ": no set-up writes the record number";
+            ExpectVisible(form->CommitButton(), c.button1, shown, where);
+            ExpectCaption(form->CommitButton()->text(), c.button1Caption, "old", where + " Button1");
+            ExpectFlag(form->CommitButton()->isEnabled(), c.button1Enabled, !shown, where + " Button1 enabled");
+            ExpectVisible(form->BackToNameButton(), c.button4, shown, where);
+            ExpectCaption(form->BackToNameButton()->text(), c.button4Caption, "old", where + " Button4");
+            ExpectFlag(form->BackToNameButton()->isEnabled(), c.button4Enabled, !shown, where + " Button4 enabled");
+            ExpectVisible(Control<QPushButton>(*form, "Button2"), c.button23, shown, where);
+            ExpectVisible(Control<QPushButton>(*form, "Button3"), c.button23, shown, where);
+            ExpectVisible(Control<QPushButton>(*form, "Button5"), c.button56, shown, where);
+            ExpectVisible(Control<QPushButton>(*form, "Button6"), c.button56, shown, where);
+            for (QPushButton* b : {Control<QPushButton>(*form, "Button7"), Control<QPushButton>(*form, "Button8"),
+                                   Control<QPushButton>(*form, "Button9")})
                 ExpectVisible(b, c.print, shown, where);
         }
     }
@@ -309,17 +330,17 @@ TEST_F(ModeSetupsTest, PressingTheButtonThatIsDownRaisesItAndArrangesTheWindowOn
 
 TEST_F(ModeSetupsTest, ListadoShowsTheFieldsReadOnlyAfterAFindAndEditableAfterIngreso) {
     OpenWith(Named({"Ana"}));
-    Press(form->SpeedButton5);
+    Press(Control<TSpeedButton>(*form, "SpeedButton5"));
     Type(1, "Ana");
     Commit();
-    ASSERT_FALSE(form->Button1->isEnabled());
-    Press(form->SpeedButton4);
+    ASSERT_FALSE(form->CommitButton()->isEnabled());
+    Press(Control<TSpeedButton>(*form, "SpeedButton4"));
     for (QLineEdit* e : form->PanelEdits()) EXPECT_TRUE(e->isReadOnly());
     // Ingreso after a find: "Guardar Empleado" is usable at once.
-    Press(form->SpeedButton3);
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_EQ(form->Button1->text(), "Guardar Empleado");
-    Press(form->SpeedButton4);
+    Press(Control<TSpeedButton>(*form, "SpeedButton3"));
+    EXPECT_TRUE(form->CommitButton()->isEnabled());
+    EXPECT_EQ(form->CommitButton()->text(), "Guardar Empleado");
+    Press(Control<TSpeedButton>(*form, "SpeedButton4"));
     for (QLineEdit* e : form->PanelEdits()) EXPECT_FALSE(e->isReadOnly());
 }
 

@@ -16,7 +16,7 @@ protected:
         Narrow(0.75L, records[2].PrecioHoraExtra);
         OpenWith(records);
         original = ReadDataFile(dataPath);
-        Press(form->SpeedButton7);
+        Press(Control<TSpeedButton>(*form, "SpeedButton7"));
     }
     void FindForChange(const QString& name) {
         Type(1, name);
@@ -34,9 +34,9 @@ TEST_F(ModifyEmployeeTest, TheFirstStepShowsTheLastMatchEditable) {
         EXPECT_FALSE(Edit(row)->isHidden());
         EXPECT_FALSE(Edit(row)->isReadOnly());
     }
-    EXPECT_EQ(form->Button1->text(), "Guardar Empleado");
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_TRUE(form->Button4->isEnabled());
+    EXPECT_EQ(form->CommitButton()->text(), "Guardar Empleado");
+    EXPECT_TRUE(form->CommitButton()->isEnabled());
+    EXPECT_TRUE(form->BackToNameButton()->isEnabled());
 }
 
 TEST_F(ModifyEmployeeTest, SavingKeepsTheNumbersTheUserDidNotTouch) {
@@ -52,7 +52,7 @@ TEST_F(ModifyEmployeeTest, SavingKeepsTheNumbersTheUserDidNotTouch) {
     for (int i : {0, 1, 3}) EXPECT_EQ(std::memcmp(&records[i], &original[i], sizeof expected), 0);
     EXPECT_EQ(form->State.Archivo.state(), TRecordFile::State::Closed);
     // The window stays at the second step.
-    EXPECT_EQ(form->Button1->text(), "Guardar Empleado");
+    EXPECT_EQ(form->CommitButton()->text(), "Guardar Empleado");
     EXPECT_EQ(Edit(4)->text(), "Gerenta");
     EXPECT_FALSE(Edit(2)->isHidden());
 }
@@ -98,8 +98,8 @@ TEST_F(ModifyEmployeeTest, ANameNotFoundStaysAtTheFirstStep) {
     FindForChange("ana");
     EXPECT_EQ(Notices(), std::vector<QString>{"El Registro no ha sido encontrado"});
     EXPECT_TRUE(Edit(2)->isHidden());
-    EXPECT_EQ(form->Button1->text(), "Buscar Empleado");
-    EXPECT_FALSE(form->Button4->isEnabled());
+    EXPECT_EQ(form->CommitButton()->text(), "Buscar Empleado");
+    EXPECT_FALSE(form->BackToNameButton()->isEnabled());
 }
 
 // The record found belongs to the file it was found in. After "&Abrir" or
@@ -122,7 +122,7 @@ TEST_F(ModifyEmployeeTest, AfterAnotherFileIsChosenTheSaveWritesNothingAndStarts
         const QString other = WriteDataFile("otro.orv", Named(c.otherFile));
         const QByteArray otherBefore = Bytes(other);
         FindForChange("Ana");
-        ASSERT_EQ(form->Button1->text(), "Guardar Empleado");
+        ASSERT_EQ(form->CommitButton()->text(), "Guardar Empleado");
         dialogs.fileAnswers.push_back(other);
         application.Guard([&] { c.created ? form->Nuevo1Click() : form->Abrir1Click(); });
         ASSERT_TRUE(ErrorBoxes().empty());
@@ -140,8 +140,8 @@ TEST_F(ModifyEmployeeTest, AfterAnotherFileIsChosenTheSaveWritesNothingAndStarts
         EXPECT_FALSE(Edit(1)->isHidden());
         EXPECT_EQ(Edit(1)->text(), "");
         for (int row = 2; row <= 12; ++row) EXPECT_TRUE(Edit(row)->isHidden()) << row;
-        EXPECT_EQ(form->Button1->text(), "Buscar Empleado");
-        EXPECT_FALSE(form->Button4->isEnabled());
+        EXPECT_EQ(form->CommitButton()->text(), "Buscar Empleado");
+        EXPECT_FALSE(form->BackToNameButton()->isEnabled());
         // Back on the first file for the next case.
         dialogs.fileAnswers.push_back(dataPath);
         application.Guard([&] { form->Abrir1Click(); });

@@ -32,6 +32,10 @@ protected:
         std::string name;
         std::vector<Step> steps;
         std::vector<QString> tracked;  // file names in the home folder
+        // At least this many distinct states are checked, and this many of
+        // them with a write torn: a simulator that offers fewer has lost
+        // some of the disks a power cut leaves.
+        std::size_t leastDistinct = 0, leastTorn = 0;
     };
     struct Outcome {
         Files files;
@@ -66,14 +70,14 @@ protected:
             const QString path = HomePath() + "/" + name;
             if (!QFile::exists(path)) continue;
             application.Guard([&] { OpenDataFile(path); });  // as the menu's handler runs it
-            Press(form->SpeedButton4);
+            Press(Control<TSpeedButton>(*form, "SpeedButton4"));
         }
         outcome.files = Snapshot(tracked);
         outcome.errors = ErrorBoxes();
         if (QFile::exists(dataPath)) {
             const auto before = Names(ReadDataFile(dataPath));
             application.Guard([&] { OpenDataFile(dataPath); });
-            Press(form->SpeedButton3);
+            Press(Control<TSpeedButton>(*form, "SpeedButton3"));
             Type(1, "Control");
             Commit();
             auto expected = before;
@@ -86,7 +90,7 @@ protected:
     }
 
     struct Tally {
-        std::size_t cuts = 0, states = 0, distinct = 0, faults = 0;
+        std::size_t cuts = 0, states = 0, distinct = 0, torn = 0, faults = 0;
     };
 
     Tally Sweep(const Scenario& scenario) {
@@ -126,6 +130,7 @@ protected:
                 auto it = outcomes.find(key);
                 if (it == outcomes.end()) {
                     ++tally.distinct;
+                    if (state.torn) ++tally.torn;
                     fs.Materialize(state);
                     it = outcomes.emplace(key, StartOnState(scenario.tracked)).first;
                 }
@@ -148,7 +153,7 @@ protected:
     // The steps the scenarios are made of.
     Step Add(const char* name) {
         return {std::string("add ") + name, [this, name] {
-                    Press(form->SpeedButton3);
+                    Press(Control<TSpeedButton>(*form, "SpeedButton3"));
                     Type(1, name);
                     Type(11, "12.5");
                     Commit();
@@ -156,7 +161,7 @@ protected:
     }
     Step Delete(const char* name) {
         return {std::string("delete ") + name, [this, name] {
-                    Press(form->SpeedButton6);
+                    Press(Control<TSpeedButton>(*form, "SpeedButton6"));
                     Type(1, name);
                     dialogs.messageBoxAnswers.push_back(IDYES);
                     Commit();
@@ -167,7 +172,7 @@ protected:
 TEST_F(PowerCutSweepTest, AtEveryCutEveryFileIsWholeAndEveryConfirmedChangeIsThere) {
     const std::vector<QString> data = {"empleados.orv"};
     const Step findToModify = {"modify, first step", [this] {
-                                   Press(form->SpeedButton7);
+                                   Press(Control<TSpeedButton>(*form, "SpeedButton7"));
                                    Type(1, "E3");
                                    Commit();
                                }};
@@ -178,33 +183,40 @@ TEST_F(PowerCutSweepTest, AtEveryCutEveryFileIsWholeAndEveryConfirmedChangeIsThe
                                }};
     const Step nuevo = {"\"&Nuevo\"", [this] {
                             dialogs.fileAnswers.push_back(HomePath() + "/nuevo.orv");
-                            form->Nuevo1->trigger();
+                            Control<QAction>(*form, "Nuevo1")->trigger();
                         }};
     const Step exit = {"exit", [this] {
                            dialogs.messageBoxAnswers.push_back(IDYES);
                            EXPECT_TRUE(form->close());
                        }};
+    // The least counts of distinct and of torn states are those of this sweep
+    // today, rounded down by about a tenth.
     const std::vector<Scenario> scenarios = {
-        {"add", {Add("Previa"), Add("Nueva")}, data},
-        {"modify", {Add("Previa"), findToModify, saveModified}, data},
-        {"delete the first record", {Add("Previa"), Delete("E0")}, data},
-        {"delete a middle record", {Add("Previa"), Delete("E3")}, data},
-        {"delete the last record", {Add("Previa"), Delete("Previa")}, data},
-        {"\"&Nuevo\"", {Add("Previa"), nuevo}, {"empleados.orv", "nuevo.orv"}},
-        {"exit", {Add("Previa"), exit}, data},
+        {"add", {Add("Previa"), Add("Nueva")}, data, 14, 4},
+        {"modify", {Add("Previa"), findToModify, saveModified}, data, 34, 10},
+        {"delete the first record", {Add("Previa"), Delete("E0")}, data, 92, 63},
+        {"delete a middle record", {Add("Previa"), Delete("E3")}, data, 60, 30},
+        {"delete the last record", {Add("Previa"), Delete("Previa")}, data, 14, 4},
+        {"\"&Nuevo\"", {Add("Previa"), nuevo}, {"empleados.orv", "nuevo.orv"}, 15, 4},
+        {"exit", {Add("Previa"), exit}, data, 15, 4},
     };
     Tally all;
     for (const Scenario& scenario : scenarios) {
         const Tally t = Sweep(scenario);
         std::cout << "power-cut sweep: " << scenario.name << ": " << t.cuts << " cut points, " << t.states
-                  << " states (" << t.distinct << " distinct) checked, " << t.faults << " faults" << std::endl;
+                  << " states (" << t.distinct << " distinct, " << t.torn << " torn) checked, " << t.faults << " faults"
+                  << std::endl;
+        EXPECT_GE(t.distinct, scenario.leastDistinct) << scenario.name;
+        EXPECT_GE(t.torn, scenario.leastTorn) << scenario.name;
         all.cuts += t.cuts;
         all.states += t.states;
         all.distinct += t.distinct;
+        all.torn += t.torn;
         all.faults += t.faults;
     }
     std::cout << "power-cut sweep: " << scenarios.size() << " scenarios, " << all.cuts << " cut points, " << all.states
-              << " states (" << all.distinct << " distinct) checked, " << all.faults << " faults" << std::endl;
+              << " states (" << all.distinct << " distinct, " << all.torn << " torn) checked, " << all.faults
+              << " faults" << std::endl;
 }
 
 }  // namespace

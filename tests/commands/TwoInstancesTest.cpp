@@ -42,17 +42,17 @@ protected:
     static void Press(TSpeedButton* mode) { mode->Click(); }
     static void Type(TForm1& window, int row, const QString& text) { window.PanelEdits()[row - 1]->setText(text); }
     static void CommitIfShown(TForm1& window) {
-        if (!window.Button1->isHidden() && window.Button1->isEnabled()) window.Button1->click();
+        if (!window.CommitButton()->isHidden() && window.CommitButton()->isEnabled()) window.CommitButton()->click();
     }
     void Find(TForm1& window, const QString& name) {
-        Press(window.SpeedButton8);
-        Press(window.SpeedButton5);
+        Press(Control<TSpeedButton>(window, "SpeedButton8"));
+        Press(Control<TSpeedButton>(window, "SpeedButton5"));
         Type(window, 1, name);
         CommitIfShown(window);
     }
     void DeleteName(TForm1& window, const QString& name) {
-        Press(window.SpeedButton8);
-        Press(window.SpeedButton6);
+        Press(Control<TSpeedButton>(window, "SpeedButton8"));
+        Press(Control<TSpeedButton>(window, "SpeedButton6"));
         Type(window, 1, name);
         dialogs.messageBoxAnswers.push_back(IDYES);
         CommitIfShown(window);
@@ -92,7 +92,7 @@ TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameScratchFileGetsTheSharingErrorA
     const QString otherData = WriteDataFile("otro.orv", Named({"Uno", "Dos", "Tres"}));
     const QByteArray otherBefore = Bytes(otherData);
     dialogs.fileAnswers.push_back(otherData);
-    second->Abrir1->trigger();
+    Control<QAction>(*second, "Abrir1")->trigger();
     DeleteName(*second, "Uno");
     EXPECT_EQ(NewErrorBoxes(), std::vector<QString>{SharingViolation});
     EXPECT_EQ(Bytes(otherData), otherBefore);
@@ -117,14 +117,14 @@ TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameScratchFileGetsTheSharingErrorA
 TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameDataFileIsRefusedOnlyWhileTheFirstHoldsIt) {
     OpenWith(Named({"Ana", "Luis", "Eva"}));
     const QByteArray data = Bytes(dataPath);
-    Press(form->SpeedButton4);  // Listado leaves it open
+    Press(Control<TSpeedButton>(*form, "SpeedButton4"));  // Listado leaves it open
     ASSERT_TRUE(NewErrorBoxes().empty());
 
     QTemporaryDir otherHome;
     StartSecond(otherHome.path());
     ASSERT_TRUE(NewErrorBoxes().empty()) << "a scratch file of its own";
     dialogs.fileAnswers.push_back(dataPath);
-    second->Abrir1->trigger();
+    Control<QAction>(*second, "Abrir1")->trigger();
     ASSERT_TRUE(NewErrorBoxes().empty()) << "choosing the file opens nothing yet";
 
     // Every command of the second reopens the file: each one is refused.
@@ -133,30 +133,30 @@ TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameDataFileIsRefusedOnlyWhileTheFi
         std::function<void()> run;
     };
     const Step steps[] = {
-        {"Listado", [&] { Press(second->SpeedButton4); }},
+        {"Listado", [&] { Press(Control<TSpeedButton>(*second, "SpeedButton4")); }},
         {"Buscar", [&] { Find(*second, "Ana"); }},
         {"Borrado", [&] { DeleteName(*second, "Ana"); }},
         {"Modificar",
          [&] {
-             Press(second->SpeedButton8);
-             Press(second->SpeedButton7);
+             Press(Control<TSpeedButton>(*second, "SpeedButton8"));
+             Press(Control<TSpeedButton>(*second, "SpeedButton7"));
          }},
         {"Ingreso",
          [&] {
-             Press(second->SpeedButton3);
+             Press(Control<TSpeedButton>(*second, "SpeedButton3"));
              Type(*second, 1, "Nuevo");
-             second->Button1->click();
+             second->CommitButton()->click();
          }},
         {"Imprimir Empleado",
          [&] {
-             Press(second->SpeedButton8);
-             second->Button8->click();
+             Press(Control<TSpeedButton>(*second, "SpeedButton8"));
+             Control<QPushButton>(*second, "Button8")->click();
          }},
-        {"Imprimir todos", [&] { second->Button9->click(); }},
+        {"Imprimir todos", [&] { Control<QPushButton>(*second, "Button9")->click(); }},
         {"Nuevo on the same name",
          [&] {
              dialogs.fileAnswers.push_back(dataPath);
-             second->Nuevo1->trigger();
+             Control<QAction>(*second, "Nuevo1")->trigger();
          }},
     };
     for (const Step& step : steps) {
@@ -167,14 +167,14 @@ TEST_F(TwoInstancesTest, ASecondInstanceOnTheSameDataFileIsRefusedOnlyWhileTheFi
     EXPECT_EQ(printLog.documents, 0);
 
     // The first still works; its add closes the file, and the second may then use it.
-    Press(form->SpeedButton3);
+    Press(Control<TSpeedButton>(*form, "SpeedButton3"));
     Type(*form, 1, "Sol");
-    form->Button1->click();
+    form->CommitButton()->click();
     EXPECT_EQ(NewErrorBoxes(), std::vector<QString>{});
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"Ana", "Luis", "Eva", "Sol"}));
     Find(*second, "Sol");
     EXPECT_TRUE(NewErrorBoxes().empty());
-    EXPECT_EQ(second->Edit1->text(), "Sol");
+    EXPECT_EQ(second->TypedName()->text(), "Sol");
 
     // Now the second holds it: the first is refused the same way.
     Find(*form, "Ana");
@@ -245,7 +245,7 @@ ChildCodes OperateInChild(const QString& path, bool erase) {
 TEST_F(TwoInstancesTest, AnotherProcessIsRefusedTheDataFileWhileTheProgramHoldsItAndCutsNothing) {
     OpenWith(Named({"Ana", "Luis"}));
     const QByteArray data = Bytes(dataPath);
-    Press(form->SpeedButton5);  // Buscar's set-up leaves it open
+    Press(Control<TSpeedButton>(*form, "SpeedButton5"));  // Buscar's set-up leaves it open
     ASSERT_TRUE(NewErrorBoxes().empty());
 
     const ChildCodes held = OperateInChild(dataPath, true);
@@ -255,9 +255,9 @@ TEST_F(TwoInstancesTest, AnotherProcessIsRefusedTheDataFileWhileTheProgramHoldsI
     EXPECT_EQ(Bytes(dataPath), data);
 
     // Once an add has closed it, the other process may open it.
-    Press(form->SpeedButton3);
+    Press(Control<TSpeedButton>(*form, "SpeedButton3"));
     Type(*form, 1, "Eva");
-    form->Button1->click();
+    form->CommitButton()->click();
     ASSERT_TRUE(NewErrorBoxes().empty());
     const ChildCodes free = OperateInChild(dataPath, false);
     EXPECT_EQ(free.reopen, 0);

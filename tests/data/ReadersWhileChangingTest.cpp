@@ -20,6 +20,7 @@
 #include "data/FileSystem.h"
 #include "data/RecordJournal.h"
 #include "data/RecordFile.h"
+#include "support/Employees.h"
 #include "RecordFileTestSupport.h"
 
 namespace {
@@ -84,12 +85,6 @@ private:
     std::thread::id main_;
 };
 
-TEmpleado Named(const std::string& name) {
-    TEmpleado e;
-    e.Nombre.Store(name);
-    return e;
-}
-
 std::vector<std::string> ReadAll(TRecordFile& file) {
     std::vector<std::string> names;
     TEmpleado e;
@@ -107,7 +102,7 @@ protected:
         path_ = folder_.path().toStdString() + "/datos.orv";
         std::ofstream out(path_, std::ios::binary);
         for (const char* name : {"Ana", "Luis", "Eva"}) {
-            const TEmpleado e = Named(name);
+            const TEmpleado e = Record(name);
             out.write(reinterpret_cast<const char*>(&e), sizeof e);
         }
     }
@@ -122,7 +117,7 @@ TEST_F(ReadersWhileChangingTest, AReaderWaitsForAChangeInFlightAndThenSeesItWhol
     window.Bind(path_);
     window.Reopen();
     gate.HoldWriterAtSync();
-    std::thread writer([&] { AppendRecordsDurably(window, {Named("Sol"), Named("Mar")}); });
+    std::thread writer([&] { AppendRecordsDurably(window, {Record("Sol"), Record("Mar")}); });
     gate.AwaitHeld();
 
     std::vector<std::string> seen;
@@ -157,11 +152,11 @@ TEST_F(ReadersWhileChangingTest, AChangeWaitsForAReaderAndASecondHolderIsStillRe
     exporter.ReopenForReading();
     second.Bind(path_);
     EXPECT_EQ(CodeOf([&] { second.Reopen(); }), 32);
-    EXPECT_EQ(CodeOf([&] { exporter.WriteRecord(Named("X")); }), 5);
+    EXPECT_EQ(CodeOf([&] { exporter.WriteRecord(Record("X")); }), 5);
 
     const int waitsBefore = gate.Waits();
     int code = -1;
-    std::thread writer([&] { code = CodeOf([&] { AppendRecordsDurably(window, {Named("Sol")}); }); });
+    std::thread writer([&] { code = CodeOf([&] { AppendRecordsDurably(window, {Record("Sol")}); }); });
     gate.AwaitWaits(waitsBefore + 1);  // the change waits for the reader
     EXPECT_EQ(ReadAll(exporter), (std::vector<std::string>{"Ana", "Luis", "Eva"}));
     exporter.Close();
@@ -216,7 +211,7 @@ TEST_F(ReadersWhileChangingTest, AReaderWithoutWriteAccessIsRefusedAPendingChang
     {
         const int fd = ::open(path_.c_str(), O_RDWR);
         ASSERT_GE(fd, 0);
-        const TEmpleado added = Named("Sol");
+        const TEmpleado added = Record("Sol");
         PendingChange change;
         change.oldSize = 3 * 318;
         change.offset = 3 * 318;

@@ -15,17 +15,10 @@
 #include "data/Errors.h"
 #include "data/RecordFile.h"
 #include "RecordFileTestSupport.h"
+#include "support/Employees.h"
 #include "support/FailingFileSystem.h"
 
 namespace {
-
-TEmpleado Numbered(int i) {
-    TEmpleado record;
-    record.Nombre.Store("Empleado " + std::to_string(i));
-    record.Cargo.Store(std::to_string(i * 7919));
-    record.Filler = static_cast<std::uint8_t>(i);
-    return record;
-}
 
 std::string BytesOf(const TEmpleado& r) { return std::string(reinterpret_cast<const char*>(&r), RecordSize); }
 

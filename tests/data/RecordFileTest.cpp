@@ -16,16 +16,10 @@
 #include "data/Errors.h"
 #include "data/RecordFile.h"
 #include "RecordFileTestSupport.h"
+#include "support/Employees.h"
 #include "support/FailingFileSystem.h"
 
 namespace {
-
-TEmpleado Numbered(int i) {
-    TEmpleado record;
-    record.Nombre.Store("Empleado " + std::to_string(i));
-    record.Filler = static_cast<std::uint8_t>(i);
-    return record;
-}
 
 bool SameBytes(const TEmpleado& a, const TEmpleado& b) { return std::memcmp(&a, &b, RecordSize) == 0; }
 

@@ -21,6 +21,7 @@
 #include "data/RecordFile.h"
 #include "data/RecordJournal.h"
 #include "RecordFileTestSupport.h"
+#include "support/Employees.h"
 
 namespace {
 
@@ -43,15 +44,10 @@ protected:
     std::string Root() const { return folder_.path().toStdString(); }
     std::string JournalOf(const std::string& name) const { return Root() + "/." + name + ".diario"; }
 
-    static TEmpleado Named(const std::string& name) {
-        TEmpleado e;
-        e.Nombre.Store(name);
-        return e;
-    }
     static std::string Bytes(const std::vector<std::string>& names) {
         std::string bytes;
         for (const auto& name : names) {
-            const TEmpleado e = Named(name);
+            const TEmpleado e = Record(name);
             bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
         }
         return bytes;

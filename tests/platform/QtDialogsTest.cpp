@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QScreen>
@@ -215,7 +216,10 @@ TEST(QtDialogsTest, NameFiltersTranslateEveryPair) {
 
 TEST(QtDialogsTest, AboutBoxShowsTheTextsTheIconAndOk) {
     QWidget owner;
-    const QIcon icon(QStringLiteral(":/images/globe.png"));
+    // A picture of its own: the program's globe belongs to the window layer.
+    QPixmap picture(64, 64);
+    picture.fill(Qt::blue);
+    const QIcon icon(picture);
     auto box = QtDialogs::MakeAbout(&owner, QStringLiteral("Programa para Control de Empleados"),
                                     QStringLiteral("Hecho por nosotros"), icon);
     EXPECT_EQ(box->parentWidget(), &owner);

@@ -7,7 +7,6 @@
 #include <vector>
 #include "platform/Printer.h"
 #include "platform/PrinterCanvas.h"
-#include "ui/Unit1.h"
 
 // A printer canvas with fixed metrics: every character is CharWidth wide and
 // every text TextHeight high. It records what would go on paper.
@@ -62,8 +61,10 @@ private:
     int height_;
 };
 
-// Makes `form`'s printer draw every document on a fake canvas recording into `log`.
-inline void PrintOnFakeCanvas(TForm1& form, FakeCanvasLog& log, int width = 2000, int height = 100000) {
+// Makes `form`'s printer draw every document on a fake canvas recording into
+// `log` (for the window's tests: any form with a TPrinter named Printer).
+template <typename Form>
+void PrintOnFakeCanvas(Form& form, FakeCanvasLog& log, int width = 2000, int height = 100000) {
     form.Printer->CanvasFactory = [&log, width, height](QPrinter&, const QFont&, const QColor&) {
         return std::unique_ptr<PrinterCanvas>(std::make_unique<FakeCanvas>(log, width, height));
     };

@@ -6,7 +6,6 @@
 #include <cstring>
 #include "data/NumberText.h"
 #include "data/Errors.h"
-#include "print/PayComputation.h"
 #include "print/PaySheet.h"
 
 namespace {
@@ -139,29 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PayTable, ::testing::ValuesIn(PayCases), [](cons
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
     return name;
 });
-
-TEST(PayComputation, StoresGrossAndIntermediateWithSixByteRounding) {
-    ProgramState state;
-    Fill(state, {160, 50, 10, 75, 1000});
-    EXPECT_EQ(ComputeGross(state), 8750.0L);
-    // After the combined rate Sueldo holds 7065.625 exactly; the advances then leave 6065.625.
-    EXPECT_EQ(ComputeNet(state), 6065.625L);
-
-    // 100.10 is not a six-byte value: the gross is the stored one, not the extended product.
-    ProgramState odd;
-    Fill(odd, {1, 100.10L, 0, 0, 0});
-    Real48 expected;
-    Narrow(100.10L, expected);
-    EXPECT_EQ(ComputeGross(odd), Widen(expected));
-    EXPECT_NE(ComputeGross(odd), 100.10L);
-}
-
-TEST(PayComputation, RatesAreTheNearestExtendedValues) {
-    EXPECT_EQ(TasaIRP, std::strtold("0.0325", nullptr));
-    EXPECT_EQ(TasaDISSE, std::strtold("0.03", nullptr));
-    EXPECT_EQ(TasaBPS, std::strtold("0.13", nullptr));
-    EXPECT_EQ(TasaTotal, std::strtold("0.1925", nullptr));
-}
 
 TEST(PayComputation, OverflowEndsTheSheetAfterTheLinesBeforeTheGross) {
     ProgramState state;

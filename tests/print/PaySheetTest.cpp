@@ -5,26 +5,9 @@
 #include <QTemporaryDir>
 #include "data/Errors.h"
 #include "print/PaySheet.h"
+#include "support/Employees.h"
 
 namespace {
-
-TEmpleado Employee(const std::string& nombre, long double horas, long double precio, long double extras,
-                   long double precioExtra, long double adelantos) {
-    TEmpleado e;
-    e.Nombre.Store(nombre);
-    e.Domicilio.Store("Av. Italia 2340");
-    e.Telefono.Store("099 123 456");
-    e.FechaNacimiento.Store("12/03/1970");
-    e.FechaIngreso.Store("01/02/1995");
-    e.Cedula.Store("1.234.567-8");
-    e.Cargo.Store("Contador");
-    Narrow(horas, e.HorasComunes);
-    Narrow(precio, e.PrecioHoraComun);
-    Narrow(extras, e.HorasExtras);
-    Narrow(precioExtra, e.PrecioHoraExtra);
-    Narrow(adelantos, e.AdelantosPedidos);
-    return e;
-}
 
 // Lines 3 to 26 of the sheet of the employee above with the given name and numbers.
 QStringList Block(const QString& nombre, const QString& horas, const QString& extras, const QString& precio,
@@ -69,7 +52,7 @@ QStringList Collect(const std::function<void(const LineWriter&)>& document) {
 TEST(PaySheet, OneEmployeeIsTwentySevenExactLines) {
     ProgramState state;
     // The record holds Windows-1252 bytes.
-    state.Empleado = Employee("Juan P\xE9rez", 160, 50, 10, 75, 1000);
+    state.Empleado = SheetEmployee("Juan P\xE9rez", 160, 50, 10, 75, 1000);
     const QStringList lines = Collect([&](const LineWriter& w) { WriteEmployeeSheet(state, w); });
 
     QStringList expected{"", Heading};
@@ -82,7 +65,7 @@ TEST(PaySheet, OneEmployeeIsTwentySevenExactLines) {
 
 TEST(PaySheet, FieldsPrintAsStoredWholeOrEmpty) {
     ProgramState state;
-    state.Empleado = Employee(std::string(40, 'N'), 0, 12.5L, 0, 0, 0);
+    state.Empleado = SheetEmployee(std::string(40, 'N'), 0, 12.5L, 0, 0, 0);
     state.Empleado.Cedula.Store("");
     // A longer earlier text leaves bytes after the length: they are not part of the field.
     state.Empleado.Cargo.Store("Jefe de seccion");
@@ -112,8 +95,8 @@ protected:
 };
 
 TEST_F(ListingTest, ThreeEmployeesAreSeventyEightLines) {
-    OpenFile({Employee("Ana", 160, 50, 10, 75, 1000), Employee("Bruno", 1, 100.10L, 0, 0, 0),
-              Employee("Carla", 0, 0, 2.5L, 10, 0)});
+    OpenFile({SheetEmployee("Ana", 160, 50, 10, 75, 1000), SheetEmployee("Bruno", 1, 100.10L, 0, 0, 0),
+              SheetEmployee("Carla", 0, 0, 2.5L, 10, 0)});
     const QStringList lines = Collect([&](const LineWriter& w) { WriteListing(state, w); });
 
     const QString separator(90, '-');
@@ -137,7 +120,7 @@ TEST_F(ListingTest, ThreeEmployeesAreSeventyEightLines) {
 
 TEST_F(ListingTest, FileErrorEndsTheListingAfterTheWholeBlocks) {
     // Two records and part of a third: reading the third fails.
-    OpenFile({Employee("Ana", 1, 1, 0, 0, 0), Employee("Bruno", 1, 1, 0, 0, 0)}, 100);
+    OpenFile({SheetEmployee("Ana", 1, 1, 0, 0, 0), SheetEmployee("Bruno", 1, 1, 0, 0, 0)}, 100);
     QStringList lines;
     EXPECT_THROW(WriteListing(state, [&](const QString& line) { lines << line; }), EInOutError);
     ASSERT_EQ(lines.size(), 2 + 2 * 25);
@@ -145,7 +128,7 @@ TEST_F(ListingTest, FileErrorEndsTheListingAfterTheWholeBlocks) {
 }
 
 TEST_F(ListingTest, OverflowEndsTheListingInsideTheBlock) {
-    OpenFile({Employee("Ana", 1, 1, 0, 0, 0), Employee("Grande", 1e20L, 1e20L, 0, 0, 0)});
+    OpenFile({SheetEmployee("Ana", 1, 1, 0, 0, 0), SheetEmployee("Grande", 1e20L, 1e20L, 0, 0, 0)});
     QStringList lines;
     EXPECT_THROW(WriteListing(state, [&](const QString& line) { lines << line; }), EOverflow);
     ASSERT_EQ(lines.size(), 2 + 25 + 13);

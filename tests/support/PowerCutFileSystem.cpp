@@ -465,6 +465,7 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
     std::set<std::string> seen;
     for (const Landing& l : landings) {
         DiskState state = Build(data, names, l, durable, entries, folders);
+        state.torn = l.torn >= 0;
         if (seen.insert(state.Key()).second) states.push_back(std::move(state));
     }
     return states;

@@ -47,7 +47,10 @@ public:
     struct DiskState {
         std::set<std::string> folders;
         std::map<std::string, std::pair<int, std::string>> files;
-        std::string Key() const;
+        // Built from a write that landed in part (some of its sectors, or
+        // only the file's new size), and unlike every state before it.
+        bool torn = false;
+        std::string Key() const;  // the folders and files, not how they came
     };
     // The distinct states a cut after `steps` recorded steps can leave.
     std::vector<DiskState> StatesAt(std::size_t steps) const;

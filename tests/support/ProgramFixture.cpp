@@ -16,14 +16,6 @@ ProgramFixture::~ProgramFixture() {
     qputenv("HOME", previousHome_);
 }
 
-TEmpleado ProgramFixture::Record(const std::string& nombre, long double horasComunes, long double precioHoraComun) {
-    TEmpleado record;
-    record.Nombre.Store(nombre);
-    Narrow(horasComunes, record.HorasComunes);
-    Narrow(precioHoraComun, record.PrecioHoraComun);
-    return record;
-}
-
 QString ProgramFixture::WriteDataFile(const std::string& fileName, const std::vector<TEmpleado>& records) {
     const QString path = home_.path() + QLatin1Char('/') + QString::fromStdString(fileName);
     QFile file(path);
@@ -51,17 +43,6 @@ std::vector<std::string> ProgramFixture::Names(const std::vector<TEmpleado>& rec
 void ProgramFixture::OpenDataFile(const QString& path) {
     dialogs.fileAnswers.push_back(path);
     form->Abrir1Click();
-}
-
-TEmpleado ProgramFixture::PayrollEmployee(int i) {
-    TEmpleado e = Record("Empleado " + std::to_string(i), 100 + i % 60, 40 + (i % 7) * 2.5L);
-    e.Domicilio.Store("Calle " + std::to_string(i * 7));
-    e.Cargo.Store(i % 2 ? "Cajero" : "Administrativo");
-    e.Cedula.Store(std::to_string(1000000 + i));
-    Narrow(i % 12, e.HorasExtras);
-    Narrow(60, e.PrecioHoraExtra);
-    Narrow(i % 5 * 100, e.AdelantosPedidos);
-    return e;
 }
 
 std::vector<QString> ProgramFixture::ErrorBoxes() const {

@@ -6,8 +6,19 @@
 #include <vector>
 #include "data/TEmpleado.h"
 #include "platform/Application.h"
+#include "support/Employees.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/Unit1.h"
+
+// A control of the window by its object name (the old program's name:
+// "SpeedButton3", "Label15", "Nuevo1"), for the controls no role of TForm1
+// names. A name that finds nothing fails the test.
+template <typename T>
+T* Control(const QObject& form, const char* name) {
+    T* control = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << "no control named " << name;
+    return control;
+}
 
 // A fresh program per test: its own home folder (so its own scratch file),
 // scripted dialogs and a new main window.
@@ -16,11 +27,6 @@ protected:
     ProgramFixture();
     ~ProgramFixture() override;
 
-    // A record with the given name and numbers, other texts empty.
-    static TEmpleado Record(const std::string& nombre, long double horasComunes = 0, long double precioHoraComun = 0);
-    // Employee number `i` of a payroll: texts and all five numbers set, the
-    // hours and prices varying with `i`.
-    static TEmpleado PayrollEmployee(int i);
     // Writes `records` as a data file in the temporary folder and returns its path.
     QString WriteDataFile(const std::string& fileName, const std::vector<TEmpleado>& records);
     // Reads a data file back as records (and checks its size is whole records).

@@ -62,13 +62,20 @@ TEST_F(AccessibilityTest, EveryEditIsNamedByItsCaptionAndLabelledByItsLabel) {
 
 TEST_F(AccessibilityTest, ModeAndCommandButtonsHaveNames) {
     const std::pair<QWidget*, const char*> named[] = {
-        {form->SpeedButton3, "Ingreso"},       {form->SpeedButton4, "Listado"},
-        {form->SpeedButton5, "Buscar"},        {form->SpeedButton6, "Borrado"},
-        {form->SpeedButton7, "Modificar"},     {form->SpeedButton8, "Impresión"},
-        {form->Button5, "Primer Registro"},    {form->Button2, "Registro Anterior"},
-        {form->Button3, "Registro Siguiente"}, {form->Button6, "Último Registro"},
-        {form->Button4, "Nueva Búsqueda"},     {form->Button7, "Fuentes ..."},
-        {form->Button8, "Imprimir Empleado"},  {form->Button9, "Imprimir todos los Empleados"},
+        {Control<TSpeedButton>(*form, "SpeedButton3"), "Ingreso"},
+        {Control<TSpeedButton>(*form, "SpeedButton4"), "Listado"},
+        {Control<TSpeedButton>(*form, "SpeedButton5"), "Buscar"},
+        {Control<TSpeedButton>(*form, "SpeedButton6"), "Borrado"},
+        {Control<TSpeedButton>(*form, "SpeedButton7"), "Modificar"},
+        {Control<TSpeedButton>(*form, "SpeedButton8"), "Impresión"},
+        {Control<QPushButton>(*form, "Button5"), "Primer Registro"},
+        {Control<QPushButton>(*form, "Button2"), "Registro Anterior"},
+        {Control<QPushButton>(*form, "Button3"), "Registro Siguiente"},
+        {Control<QPushButton>(*form, "Button6"), "Último Registro"},
+        {form->BackToNameButton(), "Nueva Búsqueda"},
+        {Control<QPushButton>(*form, "Button7"), "Fuentes ..."},
+        {Control<QPushButton>(*form, "Button8"), "Imprimir Empleado"},
+        {Control<QPushButton>(*form, "Button9"), "Imprimir todos los Empleados"},
     };
     for (const auto& [widget, name] : named) {
         SCOPED_TRACE(widget->objectName().toStdString());
@@ -76,17 +83,17 @@ TEST_F(AccessibilityTest, ModeAndCommandButtonsHaveNames) {
     }
     // The commit button is named by the caption its mode writes.
     OpenDataFile(WriteDataFile("datos.orv", {}));
-    form->SpeedButton3->Click();
-    EXPECT_EQ(AccessibleName(form->Button1), QStringLiteral("Guardar Empleado"));
-    form->SpeedButton5->Click();
-    EXPECT_EQ(AccessibleName(form->Button1), form->Button1->text().remove('&'));
-    EXPECT_NE(form->Button1->text(), QStringLiteral("Guardar Empleado"));
+    Control<TSpeedButton>(*form, "SpeedButton3")->Click();
+    EXPECT_EQ(AccessibleName(form->CommitButton()), QStringLiteral("Guardar Empleado"));
+    Control<TSpeedButton>(*form, "SpeedButton5")->Click();
+    EXPECT_EQ(AccessibleName(form->CommitButton()), form->CommitButton()->text().remove('&'));
+    EXPECT_NE(form->CommitButton()->text(), QStringLiteral("Guardar Empleado"));
 }
 
 struct ModeKeyCase {
     const char* name;
     int key;
-    TSpeedButton* TForm1::*button;
+    const char* button;  // its object name
 };
 
 class ModeKeys : public AccessibilityTest, public ::testing::WithParamInterface<ModeKeyCase> {};
@@ -94,25 +101,25 @@ class ModeKeys : public AccessibilityTest, public ::testing::WithParamInterface<
 // Ctrl+1 .. Ctrl+6 press the mode buttons from left to right, as a click does:
 // the set-up runs, and the same key again raises the button.
 TEST_P(ModeKeys, PressTheirModeButton) {
-    TSpeedButton* button = form.get()->*GetParam().button;
+    TSpeedButton* button = Control<TSpeedButton>(*form, GetParam().button);
     ShowActive();
     QTest::keyClick(form.get(), Qt::Key(GetParam().key), Qt::ControlModifier);
     EXPECT_EQ(DownModeButton(), nullptr) << "disabled until a data file is chosen";
 
     OpenDataFile(WriteDataFile("datos.orv", {Record("Ana")}));
-    QTest::keyClick(form->Edit1, Qt::Key(GetParam().key), Qt::ControlModifier);
+    QTest::keyClick(form->TypedName(), Qt::Key(GetParam().key), Qt::ControlModifier);
     EXPECT_EQ(DownModeButton(), button);
     QTest::keyClick(form.get(), Qt::Key(GetParam().key), Qt::ControlModifier);
     EXPECT_EQ(DownModeButton(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModeKeys,
-                         ::testing::Values(ModeKeyCase{"Ingreso", Qt::Key_1, &TForm1::SpeedButton3},
-                                           ModeKeyCase{"Listado", Qt::Key_2, &TForm1::SpeedButton4},
-                                           ModeKeyCase{"Buscar", Qt::Key_3, &TForm1::SpeedButton5},
-                                           ModeKeyCase{"Borrado", Qt::Key_4, &TForm1::SpeedButton6},
-                                           ModeKeyCase{"Modificar", Qt::Key_5, &TForm1::SpeedButton7},
-                                           ModeKeyCase{"Impresion", Qt::Key_6, &TForm1::SpeedButton8}),
+                         ::testing::Values(ModeKeyCase{"Ingreso", Qt::Key_1, "SpeedButton3"},
+                                           ModeKeyCase{"Listado", Qt::Key_2, "SpeedButton4"},
+                                           ModeKeyCase{"Buscar", Qt::Key_3, "SpeedButton5"},
+                                           ModeKeyCase{"Borrado", Qt::Key_4, "SpeedButton6"},
+                                           ModeKeyCase{"Modificar", Qt::Key_5, "SpeedButton7"},
+                                           ModeKeyCase{"Impresion", Qt::Key_6, "SpeedButton8"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // F10 opens the file menu; from there the arrows reach every item and
@@ -120,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModeKeys,
 TEST_F(AccessibilityTest, F10OpensTheFileMenuAndTheArrowsReachTheAboutBox) {
     ShowActive();
     QTest::keyClick(form.get(), Qt::Key_F10);
-    ASSERT_TRUE(form->Archivo1->isVisible());
-    EXPECT_EQ(form->menuBar()->activeAction(), form->Archivo1->menuAction());
+    ASSERT_TRUE(Control<QMenu>(*form, "Archivo1")->isVisible());
+    EXPECT_EQ(form->menuBar()->activeAction(), Control<QMenu>(*form, "Archivo1")->menuAction());
 
-    QTest::keyClick(form->Archivo1, Qt::Key_Right);
-    EXPECT_FALSE(form->Archivo1->isVisible());
-    EXPECT_EQ(form->menuBar()->activeAction(), form->Acercade1);
+    QTest::keyClick(Control<QMenu>(*form, "Archivo1"), Qt::Key_Right);
+    EXPECT_FALSE(Control<QMenu>(*form, "Archivo1")->isVisible());
+    EXPECT_EQ(form->menuBar()->activeAction(), Control<QAction>(*form, "Acercade1"));
     QTest::keyClick(form->menuBar(), Qt::Key_Return);
     EXPECT_EQ(dialogs.CallsOf(ScriptedDialogs::Kind::About).size(), 1u);
 }
@@ -135,12 +142,12 @@ TEST_F(AccessibilityTest, AnEmployeeIsAddedWithTheKeyboardAlone) {
     OpenDataFile(path);
     ShowActive();
     QTest::keyClick(form.get(), Qt::Key_1, Qt::ControlModifier);
-    ASSERT_TRUE(form->SpeedButton3->Down());
-    form->Edit1->setFocus();
-    QTest::keyClicks(form->Edit1, "Ana");
-    QTest::keyClick(form->Edit1, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
-    QTest::keyClick(form->Button1, Qt::Key_Space);
+    ASSERT_TRUE(Control<TSpeedButton>(*form, "SpeedButton3")->Down());
+    form->TypedName()->setFocus();
+    QTest::keyClicks(form->TypedName(), "Ana");
+    QTest::keyClick(form->TypedName(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->CommitButton());
+    QTest::keyClick(form->CommitButton(), Qt::Key_Space);
     EXPECT_EQ(Names(ReadDataFile(path)), std::vector<std::string>{"Ana"});
 }
 

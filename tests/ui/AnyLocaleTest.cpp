@@ -52,9 +52,9 @@ protected:
     }
 
     void AddEmployee(const QString& name, const QString& horas, const QString& precio) {
-        form->Edit1->setText(name);
-        form->Edit8->setText(horas);
-        form->Edit11->setText(precio);
+        form->TypedName()->setText(name);
+        Control<QLineEdit>(*form, "Edit8")->setText(horas);
+        Control<QLineEdit>(*form, "Edit11")->setText(precio);
         Commit();
     }
 
@@ -77,7 +77,7 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
     EXPECT_EQ(NamesInFolder(folder), (std::set<std::string>{DataFileName})) << "the name on disk is its UTF-8";
 
-    form->SpeedButton3->Click();  // Ingreso
+    Control<TSpeedButton>(*form, "SpeedButton3")->Click();  // Ingreso
     AddEmployee(QStringLiteral("Ana Suárez"), QStringLiteral("100"), QStringLiteral("50"));
     AddEmployee(QStringLiteral("Ñoño Pérez"), QStringLiteral("80"), QStringLiteral("45.5"));
     AddEmployee(QStringLiteral("Zoë Núñez"), QStringLiteral("120"), QStringLiteral("60"));
@@ -87,8 +87,8 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     // goes through the scratch file.
     dialogs.fileAnswers.push_back(dataFile);
     application.Guard([this] { form->Abrir1Click(); });
-    form->SpeedButton6->Click();  // Borrado
-    form->Edit1->setText(QStringLiteral("Ñoño Pérez"));
+    Control<TSpeedButton>(*form, "SpeedButton6")->Click();  // Borrado
+    form->TypedName()->setText(QStringLiteral("Ñoño Pérez"));
     dialogs.messageBoxAnswers.push_back(IDYES);
     Commit();
     ASSERT_EQ(ErrorBoxes(), std::vector<QString>{});
@@ -100,7 +100,7 @@ TEST_F(AnyLocale, AccentedFileNamesAreCreatedOpenedChangedAndPrintedTo) {
     // "Imprimir todos los Empleados" to a PDF file with an accented name.
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
     const QString pdf = folder + QLatin1Char('/') + QString::fromUtf8(PdfName);
-    form->SpeedButton8->Click();  // Impresión
+    Control<TSpeedButton>(*form, "SpeedButton8")->Click();  // Impresión
     dialogs.messageBoxAnswers = {IDOK, IDOK};
     dialogs.printAnswers.push_back(pdf);
     application.Guard([this] { form->Button9Click(); });
@@ -127,12 +127,18 @@ TEST_F(AnyLocale, TheOpenDialogListsAndReturnsAnAccentedName) {
     ASSERT_NE(model, nullptr);
     bool loaded = false;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString&) { loaded = true; });
+    const auto listing = [&] {
+        const QModelIndex root = model->index(folder);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+        return names;
+    };
     dialog.show();
-    for (int i = 0; i < 250 && !loaded; ++i) QTest::qWait(20);
+    // The model reads the folder in a thread of its own and adds the rows
+    // some time after it says the folder is loaded: the wait is for both.
+    static_cast<void>(QTest::qWaitFor([&] { return loaded && !listing().isEmpty(); }, 60000));
     ASSERT_TRUE(loaded);
-    const QModelIndex root = model->index(folder);
-    QStringList listed;
-    for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    const QStringList listed = listing();
     EXPECT_EQ(listed, QStringList{QString::fromUtf8(DataFileName)});
 
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -148,8 +154,8 @@ TEST_F(AnyLocale, TheWindowShowsTheSameTexts) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Programa para Control de Empleados"));
     dialogs.fileAnswers.push_back(dataFile);
     application.Guard([this] { form->Nuevo1Click(); });
-    form->SpeedButton3->Click();  // Ingreso shows every row under its caption
-    EXPECT_EQ(form->Button1->text(), QStringLiteral("Guardar Empleado"));
+    Control<TSpeedButton>(*form, "SpeedButton3")->Click();  // Ingreso shows every row under its caption
+    EXPECT_EQ(form->CommitButton()->text(), QStringLiteral("Guardar Empleado"));
     QStringList captions;
     for (const QLabel* label : form->PanelLabels()) captions << label->text();
     EXPECT_EQ(captions,

@@ -78,7 +78,7 @@ protected:
         const bool nuevo = command == Command::Nuevo || command == Command::NuevoCancelled;
         const bool cancelled = command == Command::NuevoCancelled || command == Command::AbrirCancelled;
         dialogs.fileAnswers.push_back(cancelled ? std::nullopt : std::optional<QString>(Path(file)));
-        (nuevo ? form->Nuevo1 : form->Abrir1)->trigger();
+        (nuevo ? Control<QAction>(*form, "Nuevo1") : Control<QAction>(*form, "Abrir1"))->trigger();
     }
 
     void ExpectState(const char* archivo, State state, int nuevo, int abierto, bool enabled, bool shown) {
@@ -123,13 +123,13 @@ TEST_F(FileMenuTest, StateTable) {
 
 TEST_F(FileMenuTest, NuevoCutsAnExistingFileAndLeavesModeButtonsAndPanelAlone) {
     OpenDataFile(Path("b.orv"));
-    form->SpeedButton5->Click();
-    form->Edit1->setText(QStringLiteral("Ana"));
-    const bool down = form->SpeedButton5->Down();
+    Control<TSpeedButton>(*form, "SpeedButton5")->Click();
+    form->TypedName()->setText(QStringLiteral("Ana"));
+    const bool down = Control<TSpeedButton>(*form, "SpeedButton5")->Down();
     Run(Command::Nuevo, "c.orv");
     EXPECT_EQ(QFileInfo(Path("c.orv")).size(), 0);
-    EXPECT_EQ(form->SpeedButton5->Down(), down);
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("Ana"));
+    EXPECT_EQ(Control<TSpeedButton>(*form, "SpeedButton5")->Down(), down);
+    EXPECT_EQ(form->TypedName()->text(), QStringLiteral("Ana"));
     EXPECT_EQ(ReadDataFile(Path("b.orv")).size(), 1u);
 }
 
@@ -187,11 +187,11 @@ TEST_F(FileMenuTest, AFailedCreateDoesNotStopTheNextFileFromOpening) {
 }
 
 TEST_F(FileMenuTest, AboutBoxFromTheMenuAndFromTheGlobeIsTheSame) {
-    form->Acercade1->trigger();
+    Control<QAction>(*form, "Acercade1")->trigger();
     const QPointF centre(16, 16);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre, form->Image1->mapToGlobal(centre), Qt::LeftButton,
-                            Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->Image1, &doubleClick);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre, Control<QLabel>(*form, "Image1")->mapToGlobal(centre),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Control<QLabel>(*form, "Image1"), &doubleClick);
     const auto about = dialogs.CallsOf(ScriptedDialogs::Kind::About);
     ASSERT_EQ(about.size(), 2u);
     for (const auto& call : about) {

@@ -131,9 +131,10 @@ TEST_F(LayoutTest, ModeButtonsFormOneGroupWithNoneDown) {
 }
 
 TEST_F(LayoutTest, TextsAreBlackExceptTheRedCommitButton) {
-    EXPECT_EQ(form->Button1->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_EQ(form->CommitButton()->palette().color(QPalette::ButtonText), QColor(Qt::red));
     for (QWidget* widget :
-         std::initializer_list<QWidget*>{form->Button4, form->Label13, form->Edit1, form->SpeedButton3}) {
+         std::initializer_list<QWidget*>{form->BackToNameButton(), Control<QLabel>(*form, "Label13"), form->TypedName(),
+                                         Control<TSpeedButton>(*form, "SpeedButton3")}) {
         SCOPED_TRACE(widget->objectName().toStdString());
         const QPalette::ColorRole role = qobject_cast<QLineEdit*>(widget) ? QPalette::Text
                                          : qobject_cast<QLabel*>(widget)  ? QPalette::WindowText
@@ -158,29 +159,30 @@ TEST_F(LayoutTest, WindowIsFixedWithItsCaptionIconAndMenuBackground) {
     const QImage globe(QStringLiteral(":/images/globe.png"));
     ASSERT_EQ(globe.size(), QSize(32, 32));
     EXPECT_TRUE(SameImage(form->windowIcon().pixmap(32, 32).toImage(), globe));
-    EXPECT_TRUE(SameImage(form->Image1->pixmap().toImage(), globe));
-    EXPECT_TRUE(form->Image1->hasScaledContents());
+    EXPECT_TRUE(SameImage(Control<QLabel>(*form, "Image1")->pixmap().toImage(), globe));
+    EXPECT_TRUE(Control<QLabel>(*form, "Image1")->hasScaledContents());
 }
 
 TEST_F(LayoutTest, MenuHasItsItemsAccessLettersAndNoShortcuts) {
     ASSERT_EQ(form->menuBar()->actions().size(), 2);
-    EXPECT_EQ(form->menuBar()->actions()[0], form->Archivo1->menuAction());
-    EXPECT_EQ(form->Archivo1->title(), QStringLiteral("Archivo"));
-    EXPECT_EQ(form->menuBar()->actions()[1], form->Acercade1);
-    EXPECT_EQ(form->Acercade1->text(), QStringLiteral("Acerca de..."));
-    EXPECT_EQ(form->Acercade1->menu(), nullptr);
-    const QList<QAction*> items = form->Archivo1->actions();
+    EXPECT_EQ(form->menuBar()->actions()[0], Control<QMenu>(*form, "Archivo1")->menuAction());
+    EXPECT_EQ(Control<QMenu>(*form, "Archivo1")->title(), QStringLiteral("Archivo"));
+    EXPECT_EQ(form->menuBar()->actions()[1], Control<QAction>(*form, "Acercade1"));
+    EXPECT_EQ(Control<QAction>(*form, "Acercade1")->text(), QStringLiteral("Acerca de..."));
+    EXPECT_EQ(Control<QAction>(*form, "Acercade1")->menu(), nullptr);
+    const QList<QAction*> items = Control<QMenu>(*form, "Archivo1")->actions();
     ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[0], form->Nuevo1);
-    EXPECT_EQ(items[1], form->Abrir1);
-    EXPECT_EQ(items[2], form->N1);
-    EXPECT_EQ(items[3], form->Salir1);
-    EXPECT_EQ(form->Nuevo1->text(), QStringLiteral("&Nuevo"));
-    EXPECT_EQ(form->Abrir1->text(), QStringLiteral("&Abrir"));
-    EXPECT_EQ(form->Salir1->text(), QStringLiteral("&Salir"));
-    EXPECT_TRUE(form->N1->isSeparator());
-    EXPECT_FALSE(form->N1->isEnabled());
-    for (QAction* action : {form->Nuevo1, form->Abrir1, form->Salir1, form->Acercade1}) {
+    EXPECT_EQ(items[0], Control<QAction>(*form, "Nuevo1"));
+    EXPECT_EQ(items[1], Control<QAction>(*form, "Abrir1"));
+    EXPECT_EQ(items[2], Control<QAction>(*form, "N1"));
+    EXPECT_EQ(items[3], Control<QAction>(*form, "Salir1"));
+    EXPECT_EQ(Control<QAction>(*form, "Nuevo1")->text(), QStringLiteral("&Nuevo"));
+    EXPECT_EQ(Control<QAction>(*form, "Abrir1")->text(), QStringLiteral("&Abrir"));
+    EXPECT_EQ(Control<QAction>(*form, "Salir1")->text(), QStringLiteral("&Salir"));
+    EXPECT_TRUE(Control<QAction>(*form, "N1")->isSeparator());
+    EXPECT_FALSE(Control<QAction>(*form, "N1")->isEnabled());
+    for (QAction* action : {Control<QAction>(*form, "Nuevo1"), Control<QAction>(*form, "Abrir1"),
+                            Control<QAction>(*form, "Salir1"), Control<QAction>(*form, "Acercade1")}) {
         EXPECT_TRUE(action->isEnabled());
         EXPECT_TRUE(action->shortcut().isEmpty());
     }
@@ -191,11 +193,11 @@ TEST_F(LayoutTest, KeyboardOrderPutsButton1AfterEdit1AndEdit3AfterEdit12) {
                                   "Edit8",   "Edit9",   "Edit10",  "Edit11",  "Edit12",  "Edit3",   "Button2",
                                   "Button3", "Button4", "Button5", "Button6", "Button7", "Button8", "Button9"};
     QStringList order;
-    QWidget* widget = form->Edit1;
+    QWidget* widget = form->TypedName();
     do {
         if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
         widget = widget->nextInFocusChain();
-    } while (widget != form->Edit1);
+    } while (widget != form->TypedName());
     EXPECT_EQ(order, expected);
 }
 
@@ -208,9 +210,9 @@ TEST_F(LayoutTest, PanelRowsPairEditsWithLabelsInRowOrder) {
         EXPECT_EQ(edits[row]->maxLength(), 32767) << "no length limit of their own";
     }
     form->ShowFieldCaptions();
-    EXPECT_EQ(form->Label3->text(), QStringLiteral("Teléfono"));
-    EXPECT_EQ(form->Label3->width(), form->Label3->sizeHint().width());
-    EXPECT_EQ(form->Label11->text(), QStringLiteral("Precio H. Común"));
+    EXPECT_EQ(Control<QLabel>(*form, "Label3")->text(), QStringLiteral("Teléfono"));
+    EXPECT_EQ(Control<QLabel>(*form, "Label3")->width(), Control<QLabel>(*form, "Label3")->sizeHint().width());
+    EXPECT_EQ(Control<QLabel>(*form, "Label11")->text(), QStringLiteral("Precio H. Común"));
 }
 
 }  // namespace

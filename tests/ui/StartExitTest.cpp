@@ -134,7 +134,7 @@ TEST_P(ConfirmedExitTest, YesErasesTheScratchFileClosesTheDataFileAndEnds) {
     }
     if (c.abrir) OpenDataFile(WriteDataFile("datos.orv", {Record("Ana")}));
     dialogs.messageBoxAnswers.push_back(IDYES);
-    form->Salir1->trigger();  // "&Salir" asks the same as the close box
+    Control<QAction>(*form, "Salir1")->trigger();  // "&Salir" asks the same as the close box
     EXPECT_EQ(Questions(), 1);
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(SizeOf(ScratchPath()), -1);

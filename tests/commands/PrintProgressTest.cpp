@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <algorithm>
-#include "FakeCanvas.h"
+#include "print/FakeCanvas.h"
 #include "platform/Printer.h"
 #include "platform/QtDialogs.h"
 #include "support/ProgramFixture.h"

@@ -5,8 +5,8 @@
 #include "data/FileSystem.h"
 
 // Which file a failure came from. A command on the data file also works on
-// other files the user never named: the data file's journal in the state
-// folder under the home folder, for one. While it stands, every call of the
+// other files the user never named: the data file's journal beside it (or in
+// the state folder under the home folder), for one. While it stands, every call of the
 // file system goes through it to the one in use before, and it remembers the
 // file of the last call that failed, so that the command's message names the
 // file that failed instead of the data file it was working on.
@@ -38,6 +38,10 @@ public:
     int SyncFolder(const char* path) override;
     int MakeFolder(const char* path, mode_t mode) override;
     int StartWriteback(int fd, off_t offset, off_t length) override;
+    int FChangeMode(int fd, mode_t mode) override;
+    int FChangeOwner(int fd, uid_t owner, gid_t group) override;
+    bool RealPath(const char* path, std::string& resolved) override;
+    bool ListFolder(const char* path, std::vector<std::string>& names) override;
 
 private:
     // Passes a call's result on, remembering the file when it failed.

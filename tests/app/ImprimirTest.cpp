@@ -11,7 +11,7 @@
 #include "cli/CommandLine.h"
 #include "support/FailingFileSystem.h"
 #include "support/PdfText.h"
-#include "ProgramRun.h"
+#include "cli/ProgramRun.h"
 #include "data/FileSystem.h"
 #include "support/ProgramFixture.h"
 
@@ -28,8 +28,6 @@ protected:
         const QStringList pages = PdfTextPages(pdf);
         return {pages.begin(), pages.end()};
     }
-
-    static TEmpleado Employee(int i) { return PayrollEmployee(i); }
 
     // The window's print-all, through the scripted dialogs, to `pdf`.
     void PrintFromTheWindow(const QString& data, const QString& pdf, const std::optional<FontChoice>& font) {
@@ -57,7 +55,7 @@ protected:
 
 TEST_F(ImprimirTest, ThePdfIsTheWindowsPrintAllPageForPage) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 120; ++i) records.push_back(Employee(i));
+    for (int i = 0; i < 120; ++i) records.push_back(PayrollEmployee(i));
     records[3].Nombre.Store(
         "Mar\xED"
         "a Pe\xF1"
@@ -107,7 +105,7 @@ TEST_F(ImprimirTest, NothingToPrintOrNoFileToReadIsSaidAndNoPdfIsMade) {
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "empleados: " + missing + ": File not found. No hay ningún archivo con ese nombre.\n");
 
-    const QString data = WriteDataFile("datos.orv", {Employee(0)});
+    const QString data = WriteDataFile("datos.orv", {PayrollEmployee(0)});
     const std::string badPdf = (HomePath() + "/no/existe.pdf").toStdString();
     const Run bad = Command({"imprimir", data.toStdString(), "--pdf", badPdf});
     EXPECT_EQ(bad.status, 1);
@@ -127,7 +125,7 @@ bool WholePdf(const QByteArray& bytes) { return bytes.startsWith("%PDF-") && byt
 
 TEST_F(ImprimirTest, AFailureAtAnyStepLeavesThePreviousPdfByteForByte) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 30; ++i) records.push_back(Employee(i));
+    for (int i = 0; i < 30; ++i) records.push_back(PayrollEmployee(i));
     const QString data = WriteDataFile("datos.orv", records);
     const QString folder = HomePath() + "/listas";
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -180,7 +178,7 @@ TEST_F(ImprimirTest, AFailureAtAnyStepLeavesThePreviousPdfByteForByte) {
 // the real program, its files limited to 8 KiB, a whole PDF being 100 KiB.
 TEST_F(ImprimirTest, APdfCutShortByAFullDiskIsAFailureAndKeepsThePreviousOne) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 30; ++i) records.push_back(Employee(i));
+    for (int i = 0; i < 30; ++i) records.push_back(PayrollEmployee(i));
     const std::string data = WriteDataFile("datos.orv", records).toStdString();
     const QString folder = HomePath() + "/listas";
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -1,4 +1,4 @@
-#include "cli/FailedFile.h"
+#include "operations/FailedFile.h"
 
 #include <cerrno>
 #include "data/Errors.h"
@@ -60,6 +60,15 @@ int FailedFileWitness::Reserve(int fd, off_t offset, off_t length) { return next
 int FailedFileWitness::ReleaseReserve(int fd, off_t size) { return next_.ReleaseReserve(fd, size); }
 int FailedFileWitness::StartWriteback(int fd, off_t offset, off_t length) {
     return next_.StartWriteback(fd, offset, length);
+}
+
+// A journal's mode and owner, and the real path and folder listing that
+// find it: their failures are either tolerated or reported by the next call.
+int FailedFileWitness::FChangeMode(int fd, mode_t mode) { return next_.FChangeMode(fd, mode); }
+int FailedFileWitness::FChangeOwner(int fd, uid_t owner, gid_t group) { return next_.FChangeOwner(fd, owner, group); }
+bool FailedFileWitness::RealPath(const char* path, std::string& resolved) { return next_.RealPath(path, resolved); }
+bool FailedFileWitness::ListFolder(const char* path, std::vector<std::string>& names) {
+    return next_.ListFolder(path, names);
 }
 ssize_t FailedFileWitness::Read(int fd, void* buffer, size_t size) {
     return Seen(next_.Read(fd, buffer, size), NameOf(fd));

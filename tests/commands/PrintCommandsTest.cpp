@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <algorithm>
-#include "FakeCanvas.h"
+#include "print/FakeCanvas.h"
 #include "platform/Printer.h"
 #include "support/ProgramFixture.h"
 
@@ -66,8 +66,8 @@ TEST_F(PrintCommandsTest, PrintsTheLastEmployeeOfTheNameAfterShowingItReadOnly) 
     EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::InputBox, Kind::ConfirmAt, Kind::SetUpPrinter}));
 
     EXPECT_EQ(form->State.PosImprimir.In(form->State.Archivo), 2);
-    EXPECT_EQ(form->Edit4->text(), "Cajera");
-    EXPECT_EQ(form->Edit11->text(), " 13");  // the panel's format ...
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit4")->text(), "Cajera");
+    EXPECT_EQ(Control<QLineEdit>(*form, "Edit11")->text(), " 13");  // the panel's format ...
     EXPECT_TRUE(
         PrintedLine(QStringLiteral("                    Precio de Hora común : $    12.50")));  // ... the sheet's
     EXPECT_TRUE(PrintedLine("                    Cargo Laboral : Cajera"));
@@ -75,8 +75,8 @@ TEST_F(PrintCommandsTest, PrintsTheLastEmployeeOfTheNameAfterShowingItReadOnly) 
         EXPECT_TRUE(edit->isVisibleTo(form.get()));
         EXPECT_TRUE(edit->isReadOnly());
     }
-    EXPECT_EQ(form->Label11->text(), QStringLiteral("Precio H. Común"));
-    EXPECT_TRUE(form->Label11->isVisibleTo(form.get()));
+    EXPECT_EQ(Control<QLabel>(*form, "Label11")->text(), QStringLiteral("Precio H. Común"));
+    EXPECT_TRUE(Control<QLabel>(*form, "Label11")->isVisibleTo(form.get()));
     EXPECT_EQ(log.documents, 1);
     EXPECT_EQ(log.documentsEnded, 1);
     EXPECT_TRUE(dialogs.AllAnswersUsed());
@@ -141,8 +141,8 @@ TEST_P(PrintOneConfirmation, OnlyNoStopsBeforeThePrintDialog) {
 
     EXPECT_EQ(dialogs.CallsOf(Kind::SetUpPrinter).size(), GetParam().printDialogShown ? 1u : 0u);
     EXPECT_EQ(log.documents, 0);  // nothing printed, no job begun
-    EXPECT_EQ(form->Edit1->text(), "Ana");
-    EXPECT_TRUE(form->Edit1->isReadOnly());
+    EXPECT_EQ(form->TypedName()->text(), "Ana");
+    EXPECT_TRUE(form->TypedName()->isReadOnly());
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
 
@@ -220,8 +220,8 @@ TEST_F(PrintCommandsTest, PrintAllLeavesThePanelAndBreaksPagesInsideBlocks) {
     dialogs.printAnswers.push_back(pdf);
     form->Button9Click();
 
-    EXPECT_EQ(form->Edit1->text(), "Ana");
-    EXPECT_TRUE(form->Edit1->isReadOnly());
+    EXPECT_EQ(form->TypedName()->text(), "Ana");
+    EXPECT_TRUE(form->TypedName()->isReadOnly());
     EXPECT_EQ(log.documents, 1);
     EXPECT_EQ(log.documentsEnded, 1);
     EXPECT_GE(log.pages, 3);

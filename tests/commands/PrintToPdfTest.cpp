@@ -55,19 +55,17 @@ protected:
         return lines;
     }
 
-    TEmpleado Employee(int i) { return PayrollEmployee(i); }
-
     QString dataFile;
     std::int32_t lastFound = 0;
 };
 
 TEST_F(PrintToPdfTest, OneEmployeeSheetInTheDefaultFont) {
-    TEmpleado e = Employee(1);
+    TEmpleado e = PayrollEmployee(1);
     e.Nombre.Store(
         "Mar\xED"
         "a Pe\xF1"
         "a");  // María Peña, in Windows-1252
-    dataFile = WriteDataFile("datos.orv", {Employee(0), e});
+    dataFile = WriteDataFile("datos.orv", {PayrollEmployee(0), e});
     OpenDataFile(dataFile);
     const QString pdf = HomePath() + "/empleado.pdf";
     dialogs.inputAnswers.push_back(QStringLiteral("María Peña"));
@@ -87,7 +85,7 @@ TEST_F(PrintToPdfTest, OneEmployeeSheetInTheDefaultFont) {
 
 TEST_F(PrintToPdfTest, ListingOfThreeHundredEmployeesPagesByThePlacementRule) {
     std::vector<TEmpleado> records;
-    for (int i = 0; i < 300; ++i) records.push_back(Employee(i));
+    for (int i = 0; i < 300; ++i) records.push_back(PayrollEmployee(i));
     dataFile = WriteDataFile("datos.orv", records);
     OpenDataFile(dataFile);
     dialogs.fontAnswers.push_back(FontChoice{QFont(QStringLiteral("Liberation Mono"), 10), QColor(Qt::black)});

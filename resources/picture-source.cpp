@@ -1,0 +1,48 @@
+// A build tool: writes a picture as C++ source, its pixels exactly as Qt
+// decodes them, so that the program starts without decoding a PNG (see
+// src/ui/RawPicture.h). Usage: picture_source PICTURE NAME OUTPUT.cpp
+#include <QFile>
+#include <QColorSpace>
+#include <QImage>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s PICTURE NAME OUTPUT.cpp\n", argv[0]);
+        return 2;
+    }
+    const QImage image(QString::fromLocal8Bit(argv[1]));
+    if (image.isNull()) {
+        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    QByteArray out;
+    out += "// Made from " + QByteArray(argv[1]).mid(QByteArray(argv[1]).lastIndexOf('/') + 1) +
+           " by picture_source while building: not to be edited.\n";
+    out += "#include \"ui/RawPicture.h\"\n\nnamespace {\n";
+    out += "const unsigned colours[] = {";
+    for (const QRgb colour : image.colorTable()) out += QByteArray::number(colour) + "u,";
+    if (image.colorTable().isEmpty()) out += "0u";
+    out += "};\nconst char colourSpace[] = {";
+    const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    for (const char byte : icc) out += QByteArray::number(static_cast<int>(byte)) + ',';
+    if (icc.isEmpty()) out += '0';
+    out += "};\nalignas(16) const unsigned char bits[] = {";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(image.constBits());
+    for (qsizetype i = 0; i < image.sizeInBytes(); ++i) {
+        if (i % 32 == 0) out += '\n';
+        out += QByteArray::number(bytes[i]) + ',';
+    }
+    out += "};\n}  // namespace\n\n";
+    out += "extern const RawPicture " + QByteArray(argv[2]) + " = {" + QByteArray::number(image.width()) + ", " +
+           QByteArray::number(image.height()) + ", " + QByteArray::number(image.bytesPerLine()) + ", " +
+           QByteArray::number(static_cast<int>(image.format())) + ", colours, " +
+           QByteArray::number(image.colorTable().size()) + ", colourSpace, " + QByteArray::number(icc.size()) +
+           ", bits};\n";
+    QFile file(QString::fromLocal8Bit(argv[3]));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size()) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[3]);
+        return 1;
+    }
+    return 0;
+}
