@@ -64,7 +64,7 @@ void XmlScanner::Fail(const std::string& reason) const {
     throw Exception("la planilla está dañada: " + reason + " (" + part_ + ", línea " + std::to_string(line) + ")");
 }
 
-bool XmlScanner::Have(std::size_t n) {
+bool XmlScanner::Fill(std::size_t n) {
     while (end_ - pos_ < n) {
         if (atEnd_) return false;
         if (end_ - pos_ > MaxToken) Fail("un elemento o un texto demasiado largo");
@@ -181,6 +181,7 @@ XmlScanner::Token XmlScanner::StartOrEnd() {
     for (;; ++i) {
         if (pos_ + i >= end_ && !Have(i + 1)) Fail("termina dentro de una etiqueta");
         const char c = buffer_[pos_ + i];
+        if (c != '>' && c != '<' && c != '"' && c != '\'') continue;
         if (quote) {
             if (c == quote)
                 quote = 0;
@@ -297,12 +298,16 @@ void XmlScanner::Decode(std::string_view raw, std::string& out, bool attribute) 
         const std::string_view plain = raw.substr(i, amp == std::string_view::npos ? raw.size() - i : amp - i);
         // Line ends are read as "\n"; in an attribute, every blank as a space.
         for (std::size_t k = 0; k < plain.size(); ++k) {
+            std::size_t run = k;
+            while (run < plain.size() && static_cast<unsigned char>(plain[run]) >= 0x20) {
+                if (static_cast<unsigned char>(plain[run]) >= 0x80) ascii = false;
+                ++run;
+            }
+            out.append(plain.data() + k, run - k);
+            if (run == plain.size()) break;
+            k = run;
             const char c = plain[k];
-            const auto u = static_cast<unsigned char>(c);
-            if (u >= 0x80) ascii = false;
-            if (u >= 0x20) {
-                out += c;
-            } else if (c == '\r') {
+            if (c == '\r') {
                 if (k + 1 < plain.size() && plain[k + 1] == '\n') ++k;
                 out += attribute ? ' ' : '\n';
             } else if (c == '\t' || c == '\n') {

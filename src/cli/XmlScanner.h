@@ -40,7 +40,8 @@ private:
         std::string_view value;  // as written, between the quotes
     };
     // Makes at least `n` bytes from pos_ available; false at the end.
-    bool Have(std::size_t n);
+    bool Have(std::size_t n) { return end_ - pos_ >= n || Fill(n); }
+    bool Fill(std::size_t n);
     std::size_t Find(char c, std::size_t from);  // index from pos_, or npos at the end
     std::size_t FindText(std::string_view text, std::size_t from);
     Token StartOrEnd();
