@@ -44,10 +44,7 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
     std::string failing = outputName;
     try {
         const SheetFormat format = options.format.value_or(SheetFormat::Csv);
-        // The .xlsx library writes the file by its name: the temporary one.
-        if (output && format == SheetFormat::Xlsx) output->LeaveToWriter();
-        const std::unique_ptr<SheetWriter> sheet = OpenSheetWriter(
-            format, output ? output->fd() : 1, output ? output->WritingName() : std::string(), options.dialect);
+        const std::unique_ptr<SheetWriter> sheet = OpenSheetWriter(format, output ? output->fd() : 1, options.dialect);
         EmployeeRowWriter rows(*sheet);
         rows.Header();
         for (std::int64_t i = 0;; ++i) {

@@ -24,10 +24,9 @@ SheetFormat SheetFormatOfPath(const std::string& path) {
     return format ? *format : SheetFormat::Csv;
 }
 
-std::unique_ptr<SheetWriter> OpenSheetWriter(SheetFormat format, int fd, const std::string& path,
-                                             const CsvDialect& dialect) {
+std::unique_ptr<SheetWriter> OpenSheetWriter(SheetFormat format, int fd, const CsvDialect& dialect) {
     switch (format) {
-        case SheetFormat::Xlsx: return std::make_unique<XlsxSheetWriter>(path);
+        case SheetFormat::Xlsx: return std::make_unique<XlsxSheetWriter>(fd);
         case SheetFormat::Ods: return std::make_unique<OdsSheetWriter>(fd);
         case SheetFormat::Csv: break;
     }

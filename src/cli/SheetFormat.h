@@ -15,11 +15,9 @@ std::optional<SheetFormat> SheetFormatNamed(const std::string& name);
 SheetFormat SheetFormatOfPath(const std::string& path);
 
 // The writer of a sheet in `format` into the output file the command opened:
-// `fd`, already open and empty, named `path` (a spreadsheet library may
-// write to the name itself). CSV also goes to a pipe; the spreadsheets need
-// a file. `dialect` is CSV's only.
-std::unique_ptr<SheetWriter> OpenSheetWriter(SheetFormat format, int fd, const std::string& path,
-                                             const CsvDialect& dialect);
+// `fd`, already open and empty. CSV also goes to a pipe; the spreadsheets
+// need a seekable file. `dialect` is CSV's only.
+std::unique_ptr<SheetWriter> OpenSheetWriter(SheetFormat format, int fd, const CsvDialect& dialect);
 
 // The rows of `path` in `format` (throws EInOutError when it cannot be
 // opened, Exception when it is no file of that format).

@@ -1,27 +1,120 @@
 #include "cli/XlsxRows.h"
 
+#include <charconv>
 #include "cli/CellNames.h"
 #include "data/Errors.h"
 
 namespace {
 
-// Excel writes a character XML cannot hold as _xHHHH_.
-std::string Unescaped(const QString& text) {
-    if (!text.contains(QLatin1String("_x"))) return text.toStdString();
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
-            bool ok = false;
-            const ushort code = text.mid(i + 2, 4).toUShort(&ok, 16);
-            if (ok) {
-                out += QChar(code);
-                i += 6;
-                continue;
-            }
-        }
-        out += text[i];
+using Token = XmlScanner::Token;
+
+XmlScanner::Source EntryOf(ZipReader& zip) {
+    return [&zip](char* buffer, std::size_t size) { return zip.Read(buffer, size); };
+}
+
+XmlScanner::Source StringOf(const std::string& text) {
+    return [&text, at = std::size_t(0)](char* buffer, std::size_t size) mutable {
+        const std::size_t n = std::min(size, text.size() - at);
+        text.copy(buffer, n, at);
+        at += n;
+        return n;
+    };
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return out.toStdString();
+}
+
+// The UTF-16 unit of an _xHHHH_ at text[i], or -1.
+long EscapedUnit(std::string_view text, std::size_t i) {
+    if (i + 6 >= text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return -1;
+    unsigned unit = 0;
+    const auto [end, error] = std::from_chars(text.data() + i + 2, text.data() + i + 6, unit, 16);
+    return error == std::errc() && end == text.data() + i + 6 ? static_cast<long>(unit) : -1;
+}
+
+// Excel writes a character XML cannot hold as _xHHHH_ (a UTF-16 unit; the
+// two halves of a character beyond them are two).
+std::string Unescaped(std::string text) {
+    if (text.find("_x") == std::string::npos) return text;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const long unit = EscapedUnit(text, i);
+        if (unit < 0) {
+            out += text[i];
+            continue;
+        }
+        i += 6;
+        char32_t c = static_cast<char32_t>(unit);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = EscapedUnit(text, i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                i += 7;
+            } else {
+                c = 0xFFFD;
+            }
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(c, out);
+    }
+    return out;
+}
+
+// Inside <si> or <is>, whose start was just read: the text of its runs,
+// not of its phonetic hints, up to its end.
+std::string ReadText(XmlScanner& xml) {
+    std::string text;
+    int depth = 1;   // the elements open inside the one started
+    int inText = 0;  // depth of the <t> being read, 0 outside
+    while (depth > 0) {
+        const Token token = xml.Next();
+        if (token == Token::Start) {
+            ++depth;
+            if (inText == 0 && xml.Name() == "t") {
+                inText = depth;
+            } else if (inText == 0 && xml.Name() == "rPh") {
+                xml.SkipElement();
+                --depth;
+            }
+        } else if (token == Token::End) {
+            if (depth == inText) inText = 0;
+            --depth;
+        } else if (token == Token::Text) {
+            if (inText) xml.AppendText(text);
+        } else {
+            break;
+        }
+    }
+    return Unescaped(std::move(text));
+}
+
+// The number at the start and end of `text` but for blanks.
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace
@@ -30,137 +123,106 @@ XlsxRows::XlsxRows(const std::string& path) : zip_(path) {
     const std::string sheet = FirstSheetPath();
     ReadSharedStrings();
     zip_.Open(sheet);
-    device_ = std::make_unique<ZipEntryDevice>(zip_);
-    xml_.setDevice(device_.get());
-    while (!xml_.atEnd()) {
-        if (xml_.readNext() == QXmlStreamReader::StartElement && xml_.name() == QLatin1String("sheetData")) return;
+    xml_.emplace(EntryOf(zip_), sheet);
+    for (;;) {
+        const Token token = xml_->Next();
+        if (token == Token::EndOfDocument) break;
+        if (token == Token::Start && xml_->Name() == "sheetData") return;
     }
-    if (xml_.hasError()) Damaged(xml_);
     ended_ = true;
-}
-
-void XlsxRows::Damaged(const QXmlStreamReader& xml) {
-    throw Exception("la planilla está dañada: " + xml.errorString().toStdString() + " (línea " +
-                    std::to_string(xml.lineNumber()) + " de una de sus partes)");
 }
 
 // The first sheet of the workbook, through the workbook's relations.
 std::string XlsxRows::FirstSheetPath() {
-    const QString relationships = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-    QString id;
+    std::string id;
     {
-        QXmlStreamReader workbook(QByteArray::fromStdString(zip_.ReadAll("xl/workbook.xml")));
-        while (!workbook.atEnd() && id.isEmpty())
-            if (workbook.readNext() == QXmlStreamReader::StartElement && workbook.name() == QLatin1String("sheet"))
-                id = workbook.attributes().value(relationships, QLatin1String("id")).toString();
+        const std::string text = zip_.ReadAll("xl/workbook.xml");
+        XmlScanner workbook(StringOf(text), "xl/workbook.xml");
+        for (Token token = workbook.Next(); token != Token::EndOfDocument && id.empty(); token = workbook.Next())
+            if (token == Token::Start && workbook.Name() == "sheet") workbook.Attribute("id", id);
     }
-    QString target;
-    if (!id.isEmpty()) {
-        QXmlStreamReader rels(QByteArray::fromStdString(zip_.ReadAll("xl/_rels/workbook.xml.rels")));
-        while (!rels.atEnd() && target.isEmpty())
-            if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship") &&
-                rels.attributes().value(QLatin1String("Id")) == id)
-                target = rels.attributes().value(QLatin1String("Target")).toString();
+    std::string target;
+    if (!id.empty()) {
+        const std::string text = zip_.ReadAll("xl/_rels/workbook.xml.rels");
+        XmlScanner rels(StringOf(text), "xl/_rels/workbook.xml.rels");
+        std::string relationId;
+        for (Token token = rels.Next(); token != Token::EndOfDocument && target.empty(); token = rels.Next())
+            if (token == Token::Start && rels.Name() == "Relationship" && rels.Attribute("Id", relationId) &&
+                relationId == id)
+                rels.Attribute("Target", target);
     }
-    if (target.isEmpty()) throw Exception("no es una planilla: no se encontró su primera hoja");
-    return target.startsWith(u'/') ? target.mid(1).toStdString() : "xl/" + target.toStdString();
+    if (target.empty()) throw Exception("no es una planilla: no se encontró su primera hoja");
+    return target[0] == '/' ? target.substr(1) : "xl/" + target;
 }
 
 void XlsxRows::ReadSharedStrings() {
     if (!zip_.Has("xl/sharedStrings.xml")) return;
     zip_.Open("xl/sharedStrings.xml");
-    ZipEntryDevice device(zip_);
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            shared_.push_back(ReadText(xml));
-    }
-    if (xml.hasError()) Damaged(xml);
-}
-
-// Inside <si> or <is>: the text of its runs, not of its phonetic hints.
-std::string XlsxRows::ReadText(QXmlStreamReader& xml) {
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == QLatin1String("t")) {
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            } else if (xml.name() == QLatin1String("rPh")) {
-                xml.skipCurrentElement();
-            } else {
-                ++depth;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    if (xml.hasError()) Damaged(xml);
-    return Unescaped(text);
+    XmlScanner xml(EntryOf(zip_), "xl/sharedStrings.xml");
+    for (Token token = xml.Next(); token != Token::EndOfDocument; token = xml.Next())
+        if (token == Token::Start && xml.Name() == "si") shared_.push_back(ReadText(xml));
 }
 
 InputRows::Result XlsxRows::Next() {
     while (!ended_) {
         // The next <row>.
         for (;;) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
-            if (xml_.hasError()) Damaged(xml_);
-            if (token == QXmlStreamReader::EndDocument ||
-                (token == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("sheetData"))) {
+            const Token token = xml_->Next();
+            if (token == Token::EndOfDocument || (token == Token::End && xml_->Name() == "sheetData")) {
                 ended_ = true;
                 return Result::End;
             }
-            if (token == QXmlStreamReader::StartElement && xml_.name() == QLatin1String("row")) break;
+            if (token == Token::Start && xml_->Name() == "row") break;
         }
-        bool ok = false;
-        const long number = xml_.attributes().value(QLatin1String("r")).toLong(&ok);
-        row_ = ok && number > 0 ? number : row_ + 1;
+        long number = 0;
+        row_ = xml_->Attribute("r", attribute_) && ParseNumber(attribute_, number) && number > 0 ? number : row_ + 1;
         for (SheetCell& cell : cells_) cell = SheetCell();
         std::size_t column = 0;
         std::size_t used = 0;
         for (;;) {
-            const QXmlStreamReader::TokenType token = xml_.readNext();
-            if (xml_.hasError()) Damaged(xml_);
-            if (token == QXmlStreamReader::EndElement) break;  // the row
-            if (token != QXmlStreamReader::StartElement) continue;
-            if (xml_.name() != QLatin1String("c")) {
-                xml_.skipCurrentElement();
+            const Token token = xml_->Next();
+            if (token == Token::End) break;  // the row
+            if (token != Token::Start) continue;
+            if (xml_->Name() != "c") {
+                xml_->SkipElement();
                 continue;
             }
-            const QXmlStreamAttributes attributes = xml_.attributes();
             std::size_t named = 0;
             long namedRow = 0;
-            if (ParseCellName(attributes.value(QLatin1String("r")).toLatin1().toStdString(), named, namedRow))
-                column = named;
-            const QStringView type = attributes.value(QLatin1String("t"));
+            if (xml_->Attribute("r", attribute_) && ParseCellName(attribute_, named, namedRow)) column = named;
+            if (!xml_->Attribute("t", type_)) type_.clear();
             SheetCell cell;
-            QString value;
+            value_.clear();
             for (;;) {
-                const QXmlStreamReader::TokenType inner = xml_.readNext();
-                if (xml_.hasError()) Damaged(xml_);
-                if (inner == QXmlStreamReader::EndElement) break;  // the cell
-                if (inner != QXmlStreamReader::StartElement) continue;
-                if (xml_.name() == QLatin1String("v")) {
-                    value = xml_.readElementText();
-                } else if (xml_.name() == QLatin1String("is")) {
-                    cell.text = ReadText(xml_);
+                const Token inner = xml_->Next();
+                if (inner == Token::End) break;  // the cell
+                if (inner != Token::Start) continue;
+                if (xml_->Name() == "v") {
+                    value_.clear();
+                    for (Token t = xml_->Next(); t != Token::End; t = xml_->Next()) {
+                        if (t == Token::Text)
+                            xml_->AppendText(value_);
+                        else if (t == Token::Start)
+                            xml_->SkipElement();
+                    }
+                } else if (xml_->Name() == "is") {
+                    cell.text = ReadText(*xml_);
                 } else {
-                    xml_.skipCurrentElement();  // a formula
+                    xml_->SkipElement();  // a formula
                 }
             }
-            if (type == QLatin1String("s")) {
-                const qulonglong index = value.toULongLong(&ok);
-                if (!ok || index >= shared_.size())
+            if (type_ == "s") {
+                unsigned long long index = 0;
+                if (!ParseNumber(value_, index) || index >= shared_.size())
                     throw Exception("la planilla está dañada: la celda " + CellName(column, row_) +
                                     " nombra un texto que no tiene");
                 cell.text = shared_[index];
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                cell.text = Unescaped(value);
-            } else if (type == QLatin1String("b")) {
-                cell.text = value.toStdString();
-            } else if (type != QLatin1String("inlineStr")) {
-                cell.text = value.toStdString();
+            } else if (type_ == "str" || type_ == "e") {
+                cell.text = Unescaped(value_);
+            } else if (type_ == "b") {
+                cell.text = value_;
+            } else if (type_ != "inlineStr") {
+                cell.text = value_;
                 cell.number = !cell.text.empty();
             }
             if (!cell.text.empty() && column < 16384) {

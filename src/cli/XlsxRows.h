@@ -1,9 +1,9 @@
 #pragma once
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-#include <QXmlStreamReader>
 #include "cli/SheetRows.h"
+#include "cli/XmlScanner.h"
 #include "cli/ZipArchive.h"
 
 // The first sheet of an Office Open XML workbook (.xlsx), a row at a time:
@@ -17,13 +17,13 @@ public:
 private:
     std::string FirstSheetPath();
     void ReadSharedStrings();
-    // The text of the <t> elements up to the end of the current element.
-    std::string ReadText(QXmlStreamReader& xml);
-    [[noreturn]] static void Damaged(const QXmlStreamReader& xml);
 
     ZipReader zip_;
     std::vector<std::string> shared_;
-    std::unique_ptr<ZipEntryDevice> device_;
-    QXmlStreamReader xml_;
+    std::optional<XmlScanner> xml_;  // the sheet's
     bool ended_ = false;
+    // Kept from cell to cell.
+    std::string type_;
+    std::string value_;
+    std::string attribute_;
 };

@@ -1,19 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include "cli/SheetWriter.h"
+#include "cli/ZipArchive.h"
 
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
-
-// The sheet as an Office Open XML workbook (.xlsx), written by libxlsxwriter
-// a row at a time (its constant-memory mode): typed number cells (the
-// amounts shown to the cent), text cells, one sheet. The library writes the
-// file by its name.
+// The sheet as an Office Open XML workbook (.xlsx), written at the open
+// descriptor with our zip writer, a megabyte of the sheet's XML at a time:
+// typed number cells (the amounts shown to the cent), inline text cells,
+// one sheet named "Empleados".
 class XlsxSheetWriter : public SheetWriter {
 public:
-    explicit XlsxSheetWriter(const std::string& path);
-    ~XlsxSheetWriter() override;
+    explicit XlsxSheetWriter(int fd);
     void Text(std::string_view text) override;
     void Number(const Real48& number) override;
     void Money(Extended amount) override;
@@ -22,11 +19,14 @@ public:
     void Finish() override;
 
 private:
-    void Check(int error);
-    lxw_workbook* workbook_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_format* money_ = nullptr;
-    std::uint32_t row_ = 0;
-    std::uint16_t column_ = 0;
-    std::string text_;
+    // `<c r="B7"` for the current cell, the row started if it is its first.
+    void StartCell();
+    void NumberCell(std::string_view value, bool money);
+    ZipWriter zip_;
+    std::string sheet_;
+    std::uint32_t row_ = 0;  // from 0
+    std::uint32_t column_ = 0;
+    bool rowStarted_ = false;
+    char rowNumber_[12];  // row_ + 1, as the cell names write it
+    std::size_t rowNumberSize_ = 0;
 };

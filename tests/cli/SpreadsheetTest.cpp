@@ -1,6 +1,8 @@
 // .xlsx and .ods: exportar writes typed number cells, importar reads its own
 // and those LibreOffice Calc saved (the fixtures), every employee byte for
 // byte, and names a sheet's cells in its messages.
+#include <fcntl.h>
+#include <unistd.h>
 #include <random>
 #include "CliFixture.h"
 #include "cli/ZipArchive.h"
@@ -120,6 +122,70 @@ TEST_F(SpreadsheetTest, ProblemsNameTheSheetsCellAndABadFileIsSaidSo) {
     EXPECT_EQ(notZip.err,
               "empleados: " + Path("texto.ods") + ": no es una planilla: su contenido no es un archivo zip.\n");
     EXPECT_EQ(ReadData(data).size(), 0u);
+}
+
+// The .xlsx at `from` with its sheet replaced by `sheet`, at `to`.
+void ReplaceSheet(const std::string& from, const std::string& to, const std::string& sheet) {
+    ZipReader in(from);
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+        ZipWriter out(fd);
+        for (const char* name :
+             {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml"}) {
+            out.Add(name, true);
+            out.Write(in.ReadAll(name));
+        }
+        out.Add("xl/worksheets/sheet1.xml", true);
+        out.Write(sheet);
+        out.Close();
+    }
+    ::close(fd);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+// The sheet's own XML, read by our reader: character references and
+// Excel's _xHHHH_ are the characters they stand for, and a sheet that is
+// not well-formed is refused with the part and line, adding nobody.
+TEST_F(SpreadsheetTest, TheSheetsXmlIsDecodedOrRefusedWithItsPartAndLine) {
+    TEmpleado e = PayrollEmployee(4);
+    e.Nombre.Store("Ana & Bea_Ruiz");
+    const std::string data = WriteData("datos.orv", {e});
+    ASSERT_EQ(Command({"exportar", data, Path("h.xlsx")}).status, 0);
+    const std::string sheet = ZipReader(Path("h.xlsx")).ReadAll("xl/worksheets/sheet1.xml");
+    ASSERT_NE(sheet.find(">Ana &amp; Bea_Ruiz<"), std::string::npos);
+
+    const std::string decoded = Replaced(sheet, ">Ana &amp; Bea_Ruiz<", ">Ana &#38; B&#x65;a_x005F_Ruiz<");
+    ReplaceSheet(Path("h.xlsx"), Path("referencias.xlsx"), decoded);
+    const std::string back = Path("back.orv");
+    const Run run = Command({"importar", back, Path("referencias.xlsx")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadBytes(back) == ReadBytes(data));
+
+    const struct {
+        std::string sheet;
+        std::string reason;
+    } damaged[] = {
+        {sheet.substr(0, sheet.find("</row>")), "termina antes de cerrar el elemento <row>"},
+        {Replaced(sheet, "</row>", "</rows>"), "se esperaba </row> y dice </rows>"},
+        {Replaced(sheet, "&amp;", "&amp"), "un «&» que no empieza una entidad"},
+        {Replaced(sheet, "<sheetData>", "<sheetData>\n\n<!DOCTYPE x>"), "tiene una declaración DOCTYPE"},
+    };
+    for (const auto& c : damaged) {
+        ReplaceSheet(Path("h.xlsx"), Path("dañada.xlsx"), c.sheet);
+        const Run refused = Command({"importar", data, Path("dañada.xlsx")});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err.rfind("empleados: " + Path("dañada.xlsx") + ": la planilla está dañada: " + c.reason, 0),
+                  0u)
+            << refused.err;
+        EXPECT_NE(refused.err.find("(xl/worksheets/sheet1.xml, línea "), std::string::npos) << refused.err;
+        EXPECT_EQ(ReadData(data).size(), 1u);
+    }
 }
 
 }  // namespace
