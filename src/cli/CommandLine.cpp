@@ -72,6 +72,15 @@ int UsageError(std::ostream& err, const std::string& why) {
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
+// "--opción=VALOR": the value, and the option cut to its name; none without "=".
+std::optional<std::string> SplitValue(std::string& arg) {
+    const std::size_t equals = arg.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    std::string value = arg.substr(equals + 1);
+    arg.resize(equals);
+    return value;
+}
+
 // A whole number of points, 1 to 999.
 std::optional<int> Points(const std::string& text) {
     if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -96,12 +105,7 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err) {
             continue;
         }
         // --opción VALOR or --opción=VALOR
-        std::optional<std::string> value;
-        const std::size_t equals = arg.find('=');
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-            arg.resize(equals);
-        }
+        std::optional<std::string> value = SplitValue(arg);
         // "--tamaño" as typed in a UTF-8 or a Latin-1 terminal, or without the ñ.
         const bool isSize = arg == "--tamaño" || arg == "--tama\xF1o" || arg == "--tamano";
         if (arg != "--pdf" && arg != "--impresora" && arg != "--fuente" && !isSize)
@@ -145,12 +149,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& err) {
             files.push_back(arg);
             continue;
         }
-        std::optional<std::string> value;
-        const std::size_t equals = arg.find('=');
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-            arg.resize(equals);
-        }
+        std::optional<std::string> value = SplitValue(arg);
         if (arg != "--decimal" && arg != "--formato" && !(exporting && arg == "--separador"))
             return UsageError(err, "opción desconocida «" + arg + "»");
         if (!value) {
