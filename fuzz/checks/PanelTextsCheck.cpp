@@ -11,7 +11,7 @@
 #include "data/Errors.h"
 #include "data/NumberText.h"
 #include "data/PanelTexts.h"
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 
 namespace {
 

@@ -90,7 +90,7 @@ std::optional<int> Points(const std::string& text) {
     return points;
 }
 
-int RunImprimir(const std::vector<std::string>& args, std::ostream& err) {
+int RunImprimir(const std::vector<std::string>& args, std::ostream& err, const PrintingCommand& imprimir) {
     std::optional<std::string> dataFile;
     PrintOptions options;
     bool pdf = false;
@@ -133,7 +133,11 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err) {
     }
     if (!dataFile) return UsageError(err, "falta el archivo de empleados");
     if (pdf == printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
-    return Imprimir(*dataFile, options, err);
+    if (!imprimir) {
+        err << "empleados: imprimir no está disponible en este programa\n";
+        return ExitFailed;
+    }
+    return imprimir(*dataFile, options, err);
 }
 
 // exportar and importar: their files, then --separador, --decimal, --formato.
@@ -217,7 +221,8 @@ int ReportFailure(std::ostream& err, const std::string& file, const std::excepti
     return ExitFailed;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const PrintingCommand& imprimir) {
     if (args.empty()) return UsageError(err, "falta la orden");
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -242,6 +247,6 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } notices(err);
     if (command == "exportar" || command == "importar" || command == "imprimir") RetireOrphanedEntries();
     if (command == "exportar" || command == "importar") return RunSheetCommand(args, err);
-    if (command == "imprimir") return RunImprimir(args, err);
+    if (command == "imprimir") return RunImprimir(args, err, imprimir);
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
 }

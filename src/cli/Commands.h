@@ -37,7 +37,7 @@ struct PrintOptions {
     std::string font;     // empty: the window's default printing font
     int points = 0;       // 0: its size
 };
-int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostream& err);
+// The command itself is in the print layer's command line (cliprint/Imprimir.h).
 
 // "empleados: FILE: MESSAGE." on `err`, the message as the error box shows
 // it (the program's own text for the code, followed by "."), then, for a

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "data/ByteBuffer.h"
 
 // Separated values as spreadsheets write and read them (RFC 4180, with ","
 // ";" or a tab between cells), on a file descriptor, through the file-system
@@ -32,7 +33,7 @@ private:
 
     int fd_;
     char separator_;
-    std::vector<char> buffer_;
+    ByteBuffer buffer_;
     std::size_t used_ = 0;
     bool rowStarted_ = false;
 };
@@ -86,7 +87,7 @@ private:
     char separator_;
     bool utf8Mark_ = false;
     bool utf16_ = false;
-    std::vector<char> buffer_;
+    ByteBuffer buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool eof_ = false;

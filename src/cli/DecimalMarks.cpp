@@ -1,6 +1,6 @@
 #include "cli/DecimalMarks.h"
 
-#include "data/PanelTexts.h"
+#include "data/NumberText.h"
 
 namespace {
 

@@ -3,15 +3,13 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <QList>
-#include <QString>
 #include "cli/NumberCells.h"
 #include "cli/ProblemList.h"
 #include "cli/Utf8.h"
 #include "data/Errors.h"
 #include "data/NumberText.h"
-#include "data/PanelTexts.h"
-#include "data/Windows1252.h"
+#include "data/PanelRows.h"
+#include "data/Windows1252Text.h"
 #include "operations/PayComputation.h"
 
 namespace {
@@ -32,12 +30,11 @@ struct Utf8Table {
 
     Utf8Table() {
         for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const QString text = FromWindows1252(std::string_view(&byte, 1));
-            const QByteArray utf8 = text.toUtf8();
+            std::string utf8;
+            AppendUtf8(Windows1252CodePoint(static_cast<unsigned char>(b)), utf8);
             Entry& e = entries[static_cast<std::size_t>(b)];
             e.length = static_cast<std::uint8_t>(utf8.size());
-            std::memcpy(e.bytes, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+            std::memcpy(e.bytes, utf8.data(), utf8.size());
         }
     }
 };
@@ -46,8 +43,6 @@ const Utf8Table& Table() {
     static const Utf8Table table;
     return table;
 }
-
-QString Caption(std::size_t column) { return column < FieldColumns ? PanelRows[column].Caption() : QString(); }
 
 std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
@@ -108,7 +103,7 @@ void AppendUtf8(std::string_view windows1252, std::string& out) {
 }
 
 std::string CaptionQuoted(std::size_t column) {
-    return Quoted(column < FieldColumns ? Caption(column).toStdString() : EmployeeHeadings()[column]);
+    return Quoted(column < FieldColumns ? std::string(PanelRows[column].caption) : EmployeeHeadings()[column]);
 }
 
 void EmployeeRowWriter::Header() {

@@ -1,6 +1,5 @@
 #include "cli/SheetFormat.h"
 
-#include <QString>
 #include "cli/CsvRows.h"
 #include "cli/CsvSheetWriter.h"
 #include "cli/OdsRows.h"
@@ -9,10 +8,12 @@
 #include "cli/XlsxSheetWriter.h"
 
 std::optional<SheetFormat> SheetFormatNamed(const std::string& name) {
-    const QString lower = QString::fromStdString(name).toLower();
-    if (lower == QLatin1String("csv")) return SheetFormat::Csv;
-    if (lower == QLatin1String("xlsx")) return SheetFormat::Xlsx;
-    if (lower == QLatin1String("ods")) return SheetFormat::Ods;
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "csv") return SheetFormat::Csv;
+    if (lower == "xlsx") return SheetFormat::Xlsx;
+    if (lower == "ods") return SheetFormat::Ods;
     return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 // whatever the parser made of it ("3.75 " as 375, "12,5" as 12).
 #include "commands/NumberFieldCheck.h"
 #include <QLineEdit>
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 #include "ui/Unit1.h"
 
 QString TrimBlanks(const QString& text) {
@@ -18,7 +18,7 @@ bool NumberFieldsAreValid(TForm1& form, const std::function<bool(int row)>& toCh
     for (int row = 0; row < PanelRowCount; ++row) {
         if (!PanelRows[row].IsNumber() || !toCheck(row)) continue;
         if (IsNumberFieldText(ToWindows1252(edits[row]->text()))) continue;
-        form.Application.ShowMessage(QStringLiteral("«%1» no es un número válido").arg(PanelRows[row].Caption()));
+        form.Application.ShowMessage(QStringLiteral("«%1» no es un número válido").arg(Caption(PanelRows[row])));
         edits[row]->setFocus();
         return false;
     }

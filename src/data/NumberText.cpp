@@ -218,3 +218,15 @@ std::string FormatNumber(Extended value, int width, int decimals) {
     if (decimals > 0) text += "." + d.fraction;
     return PadLeft(std::move(text), width);
 }
+
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+bool IsNumberFieldText(std::string_view text) {
+    const std::string_view trimmed = TrimBlanks(text);
+    Extended value = 0;
+    return trimmed.empty() || ParseNumber(trimmed, value) == 0;
+}

@@ -1,5 +1,4 @@
 #pragma once
-#include <QString>
 #include <array>
 #include "data/TEmpleado.h"
 
@@ -13,7 +12,6 @@ struct PanelRow {
     ShortString40 TEmpleado::*text = nullptr;  // a text row: at most 40 characters
     Real48 TEmpleado::*number = nullptr;       // a number row: a six-byte real
     constexpr bool IsNumber() const { return number != nullptr; }
-    QString Caption() const { return QString::fromUtf8(caption); }
 };
 
 constexpr int PanelRowCount = 12;

@@ -1,7 +1,7 @@
 #include "data/PanelTexts.h"
 
 #include "data/NumberText.h"
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 
 namespace {
 
@@ -9,18 +9,6 @@ constexpr int PanelWidth = 3;
 constexpr int PanelDecimals = 0;
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
-}
-
-bool IsNumberFieldText(std::string_view text) {
-    const std::string_view trimmed = TrimBlanks(text);
-    Extended value = 0;
-    return trimmed.empty() || ParseNumber(trimmed, value) == 0;
-}
 
 void ReadPanel(const PanelTexts& texts, ProgramState& state) {
     for (int row = 0; row < PanelRowCount; ++row)

@@ -2,6 +2,7 @@
 #include <QString>
 #include <array>
 #include <string_view>
+#include "data/NumberText.h"
 #include "data/PanelRows.h"
 #include "data/ProgramState.h"
 
@@ -13,12 +14,8 @@ using PanelTexts = std::array<QString, PanelRowCount>;
 // with its status put in state.Codigo and narrowed (EOverflow on too large).
 void ReadPanel(const PanelTexts& texts, ProgramState& state);
 
-// A number row's text without the blanks at both ends (Windows-1252 bytes).
-std::string_view TrimBlanks(std::string_view text);
-
-// The test a number row's text must pass: blanks at both ends ignored, it
-// is empty or a number. The panel and the command line's import share it.
-bool IsNumberFieldText(std::string_view text);
+// A panel row's caption as the window shows it.
+inline QString Caption(const PanelRow& row) { return QString::fromUtf8(row.caption); }
 
 // The twelve texts that show state.Empleado in the panel; numbers in the
 // panel's format (3, 0), each formatted into state.Texto first.

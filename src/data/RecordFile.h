@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "data/ByteBuffer.h"
 #include "data/Posix.h"
 #include "data/TEmpleado.h"
 
@@ -129,12 +130,12 @@ private:
     // -1 until first needed after an open.
     std::int64_t size_ = -1;
     // Read-ahead: bytes [readStart_, readStart_ + readLength_) of the file.
-    std::vector<char> readBuffer_;
+    ByteBuffer readBuffer_;
     std::int64_t readStart_ = 0;
     std::size_t readLength_ = 0;
     std::size_t nextFill_ = 0;  // grows while the reads go on in order
     // Write-behind: records for [writeStart_, writeStart_ + writeLength_).
-    std::vector<char> writeBuffer_;
+    ByteBuffer writeBuffer_;
     std::int64_t writeStart_ = 0;
     std::size_t writeLength_ = 0;
     std::int64_t sizeBeforeWrites_ = 0;  // the file's size when they began

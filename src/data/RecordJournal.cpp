@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/ByteBuffer.h"
 #include "data/Checksum.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
@@ -295,7 +296,7 @@ Loaded Load(const std::string& path, const struct stat* data) {
     if (static_cast<std::size_t>(more) != meta.size()) return loaded;
     Checksum64 check = StartSum(h);
     check.Add(meta.data(), meta.size());
-    std::vector<char> buffer(Piece);
+    ByteBuffer buffer(Piece);
     for (std::uint64_t at = 0; at < h.bulkLength;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Piece, h.bulkLength - at));
         ReadExactly(loaded.fd.get(), buffer.data(), n, static_cast<std::int64_t>(HeaderSize + h.metaLength + at));
@@ -368,7 +369,7 @@ bool OldNewOrTorn(const char* file, const char* before, const char* after, std::
 
 bool Fits(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int64_t size) {
     if (size < std::min(e.oldSize, e.newSize) || size > std::max(e.oldSize, e.newSize)) return false;
-    std::vector<char> file(Piece), before(Piece), after(Piece);
+    ByteBuffer file(Piece), before(Piece), after(Piece);
     for (const Anchor& a : e.anchors) {
         if (a.to > size || a.from < 0 || a.to < a.from || a.to - a.from > Neighbourhood * 2) return false;
         const auto n = static_cast<std::size_t>(a.to - a.from);
@@ -535,7 +536,7 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
     e.newSize = removal ? change.oldSize - Record : std::max(change.oldSize, change.end);
     e.beforeLength =
         static_cast<std::uint64_t>((removal ? change.oldSize : std::min(change.oldSize, change.end)) - e.offset);
-    std::vector<char> buffer(Piece);
+    ByteBuffer buffer(Piece);
     // Anchors: the untouched bytes at the start of the file and on both sides of the change.
     auto anchor = [&](std::int64_t from, std::int64_t to) {
         from = std::max<std::int64_t>(from, 0);
@@ -671,8 +672,7 @@ void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, s
     FileSystem& fs = CurrentFileSystem();
     // The disk starts writing each few megabytes while the next are copied,
     // so the sync that follows waits for little more than the last of them.
-    std::vector<char> buffer(
-        static_cast<std::size_t>(std::min<std::int64_t>(Piece, std::max<std::int64_t>(length, 1))));
+    ByteBuffer buffer(static_cast<std::size_t>(std::min<std::int64_t>(Piece, std::max<std::int64_t>(length, 1))));
     std::int64_t writtenBack = 0;
     for (std::int64_t done = 0; done < length;) {
         const auto size = static_cast<std::size_t>(std::min<std::int64_t>(buffer.size(), length - done));

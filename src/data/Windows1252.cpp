@@ -1,7 +1,5 @@
 #include "data/Windows1252.h"
 
-#include <QList>
-
 namespace {
 
 // 0x80..0x9F. The five bytes Windows-1252 leaves undefined (81, 8D, 8F, 90,
@@ -24,30 +22,6 @@ int Windows1252ByteFor(char32_t codePoint) {
 
 bool IsWindows1252(char32_t codePoint) { return Windows1252ByteFor(codePoint) >= 0; }
 
-std::string ToWindows1252(const QString& text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        const int b = Windows1252ByteFor(c);
-        if (b >= 0) bytes.push_back(static_cast<char>(b));
-    }
-    return bytes;
-}
-
-QString FromWindows1252(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        text.append(b >= 0x80 && b < 0xA0 ? QChar(HighControls[b - 0x80]) : QChar(b));
-    }
-    return text;
-}
-
-QString KeepWindows1252(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (char32_t c : text.toUcs4())
-        if (IsWindows1252(c)) kept.append(QChar(static_cast<char16_t>(c)));
-    return kept;
+char32_t Windows1252CodePoint(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? HighControls[byte - 0x80] : byte;
 }

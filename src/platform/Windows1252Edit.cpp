@@ -1,5 +1,5 @@
 #include "platform/Windows1252Edit.h"
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 
 Windows1252Edit::Windows1252Edit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {

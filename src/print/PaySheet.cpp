@@ -1,6 +1,6 @@
 #include "print/PaySheet.h"
 #include "data/NumberText.h"
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 #include "operations/PayComputation.h"
 
 const QString FooterLine = QStringLiteral("                    Programa para Control de Empleados");

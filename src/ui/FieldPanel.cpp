@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "data/NameScan.h"
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 #include "platform/SpeedButton.h"
 #include "ui/Unit1.h"
 
@@ -17,7 +17,7 @@ std::array<QLabel*, PanelRowCount> TForm1::PanelLabels() const {
 const std::array<QString, PanelRowCount>& TForm1::FieldCaptions() {
     static const std::array<QString, PanelRowCount> captions = [] {
         std::array<QString, PanelRowCount> texts;
-        for (int row = 0; row < PanelRowCount; ++row) texts[row] = PanelRows[row].Caption();
+        for (int row = 0; row < PanelRowCount; ++row) texts[row] = Caption(PanelRows[row]);
         return texts;
     }();
     return captions;

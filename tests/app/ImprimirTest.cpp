@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <sstream>
 #include "cli/CommandLine.h"
+#include "cliprint/Imprimir.h"
 #include "support/FailingFileSystem.h"
 #include "support/PdfText.h"
 #include "cli/ProgramRun.h"
@@ -48,7 +49,7 @@ protected:
     };
     static Run Command(const std::vector<std::string>& args) {
         std::ostringstream out, err;
-        const int status = RunCommandLine(args, out, err);
+        const int status = RunCommandLine(args, out, err, Imprimir);
         return {status, err.str()};
     }
 };

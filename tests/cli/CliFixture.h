@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "cli/CommandLine.h"
+#include "cliprint/Imprimir.h"
 #include "data/TEmpleado.h"
 #include "support/Employees.h"
 
@@ -21,7 +22,7 @@ protected:
     Run Command(const std::vector<std::string>& args) {
         std::ostringstream out, err;
         Run run;
-        run.status = RunCommandLine(args, out, err);
+        run.status = RunCommandLine(args, out, err, Imprimir);
         run.out = out.str();
         run.err = err.str();
         return run;

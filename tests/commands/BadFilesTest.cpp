@@ -24,7 +24,7 @@
 #include "data/Real48.h"
 #include "platform/Printer.h"
 #include "platform/SpeedButton.h"
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 #include "print/FakeCanvas.h"
 #include "support/SparseDataFile.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/Windows1252.h"
+#include "data/Windows1252Text.h"
 
 namespace {
 

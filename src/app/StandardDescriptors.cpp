@@ -1,4 +1,4 @@
-#include "platform/StandardDescriptors.h"
+#include "app/StandardDescriptors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include "cliprint/Imprimir.h"
 #include "cli/Commands.h"
 #include "operations/FailedFile.h"
 #include "cli/OutputFile.h"
