@@ -4,13 +4,15 @@
 #include <cerrno>
 #include <memory>
 #include <ostream>
+#include "cli/CommandFailures.h"
 #include "cli/Commands.h"
 #include "cli/EmployeeCsv.h"
-#include "operations/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "cli/SheetFormat.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/RecordFile.h"
+#include "data/TEmpleado.h"
 
 int Exportar(const std::string& dataFile, const std::optional<std::string>& csvFile, std::ostream& err,
              const ExportOptions& options) {
@@ -21,52 +23,46 @@ int Exportar(const std::string& dataFile, const std::optional<std::string>& csvF
     if (!csvFile && IsDataFile(1, dataFile))
         return ReportFailure(err, "(salida estándar)",
                              Exception("es el mismo archivo de empleados que se lee; no se escribe encima"));
-    const FailedFileWitness witness;
-    ProgramState state;
+    CommandFailures failures(dataFile);
+    TRecordFile archivo;
+    TEmpleado empleado;
     try {
-        state.Archivo.Bind(dataFile);
-        state.Archivo.ReopenForReading();
+        archivo.Bind(dataFile);
+        archivo.ReopenForReading();
     } catch (const std::exception& e) {
-        return ReportFailure(err, witness.FileOf(e, dataFile), e);
+        return failures.Report(err, e);
     }
 
     // A spreadsheet that fails part-way never takes the place of an earlier one.
-    std::unique_ptr<OutputFile> output;
-    if (csvFile) {
-        try {
-            output = std::make_unique<OutputFile>(*csvFile, dataFile);
-        } catch (const std::exception& e) {
-            return ReportFailure(err, *csvFile, e);
-        }
-    }
     const std::string outputName = csvFile ? *csvFile : std::string("(salida estándar)");
-
-    std::string failing = outputName;
+    std::unique_ptr<OutputFile> output;
     try {
+        failures.WorkingOn(outputName);
+        if (csvFile) output = std::make_unique<OutputFile>(*csvFile, dataFile);
         const SheetFormat format = options.format.value_or(SheetFormat::Csv);
         const std::unique_ptr<SheetWriter> sheet = OpenSheetWriter(format, output ? output->fd() : 1, options.dialect);
         EmployeeRowWriter rows(*sheet);
         rows.Header();
         for (std::int64_t i = 0;; ++i) {
-            failing = dataFile;
-            if (state.Archivo.AtEnd()) break;
-            state.Archivo.Seek(i);
-            state.Archivo.ReadRecord(state.Empleado);
-            failing = outputName;
-            if (!rows.Row(state.Empleado))
+            failures.WorkingOn(dataFile);
+            if (archivo.AtEnd()) break;
+            archivo.Seek(i);
+            archivo.ReadRecord(empleado);
+            failures.WorkingOn(outputName);
+            if (!rows.Row(empleado))
                 err << "empleados: aviso: registro " << i + 1 << " (línea " << i + 2 << "): "
                     << "el sueldo no se pudo calcular (Floating point overflow); sus celdas quedan vacías\n";
         }
-        failing = outputName;
+        failures.WorkingOn(outputName);
         sheet->Finish();
         // A command that fails replaces nothing: the data file's close is
         // the last step before the spreadsheet takes its name.
-        failing = dataFile;
-        state.Archivo.Close();
-        failing = outputName;
+        failures.WorkingOn(dataFile);
+        archivo.Close();
+        failures.WorkingOn(outputName);
         if (output) output->Commit();
     } catch (const std::exception& e) {
-        return ReportFailure(err, failing == dataFile ? witness.FileOf(e, dataFile) : failing, e);
+        return failures.Report(err, e);
     }
     return ExitOk;
 }

@@ -15,7 +15,7 @@
 #include <ostream>
 #include "cliprint/Imprimir.h"
 #include "cli/Commands.h"
-#include "operations/FailedFile.h"
+#include "cli/CommandFailures.h"
 #include "cli/OutputFile.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
@@ -69,7 +69,7 @@ std::unique_ptr<QApplication> StartQtWithoutDisplay() {
 int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostream& err) {
     // Messages never go into the data file (`2>> DATOS.orv`): nothing is done.
     if (IsDataFile(2, dataFile)) return ExitFailed;
-    const FailedFileWitness witness;
+    CommandFailures failures(dataFile);
     const auto qt = StartQtWithoutDisplay();
     InstallFontSubstitutes();
 
@@ -82,7 +82,7 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
             return ExitFailed;
         }
     } catch (const std::exception& e) {
-        return ReportFailure(err, witness.FileOf(e, dataFile), e);
+        return failures.Report(err, e);
     }
 
     TPrinter printer;
@@ -103,12 +103,14 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     // an earlier PDF only once it is whole. A file that cannot be written is
     // told with the program's own message first; a data file never is one.
     std::unique_ptr<OutputFile> pdf;
+    failures.WorkingOn(options.pdf.empty() ? options.printer : options.pdf);
+    const std::string output = failures.Current();
     if (!options.pdf.empty()) {
         try {
             pdf = std::make_unique<OutputFile>(options.pdf, dataFile);
             pdf->LeaveToWriter();
         } catch (const std::exception& e) {
-            return ReportFailure(err, options.pdf, e);
+            return failures.Report(err, e);
         }
         qprinter.setOutputFormat(QPrinter::PdfFormat);
         qprinter.setOutputFileName(QString::fromLocal8Bit(pdf->WritingName().c_str()));
@@ -122,36 +124,26 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
         qprinter.setPrinterName(name);
     }
 
-    // A failure of the document is the data file's (or the pay's overflow);
-    // any other is the output's.
-    bool documentFailed = false;
+    // The listing reads the data file (and computes the pay, whose overflow
+    // is the data file's too) between the lines it hands to the printer.
     try {
         PrintDocument(printer, [&](const LineWriter& writeLine) {
-            try {
-                WriteListing(state, writeLine);
-            } catch (...) {
-                documentFailed = true;
-                throw;
-            }
+            failures.WorkingOn(dataFile);
+            WriteListing(state, [&](const QString& line) {
+                failures.WorkingOn(output);
+                writeLine(line);
+                failures.WorkingOn(dataFile);
+            });
+            failures.WorkingOn(output);
         });
-    } catch (const std::exception& e) {
-        return ReportFailure(err,
-                             documentFailed ? witness.FileOf(e, dataFile)
-                             : pdf          ? options.pdf
-                                            : options.printer,
-                             e);
-    }
-    // A command that fails replaces nothing: the data file's close comes
-    // before the PDF takes its name.
-    try {
+        // A command that fails replaces nothing: the data file's close comes
+        // before the PDF takes its name.
+        failures.WorkingOn(dataFile);
         state.Archivo.Close();
-    } catch (const std::exception& e) {
-        return ReportFailure(err, witness.FileOf(e, dataFile), e);
-    }
-    try {
+        failures.WorkingOn(output);
         if (pdf) pdf->Commit(RequireWholePdf);
     } catch (const std::exception& e) {
-        return ReportFailure(err, options.pdf, e);
+        return failures.Report(err, e);
     }
     return ExitOk;
 }
