@@ -1,8 +1,12 @@
 // `empleados importar`: every row of the file is checked first; only a file
 // without a single problem is added, at the end of the data file. The file
-// is read twice (check, then add) instead of being held in memory.
+// is read once: each good row's record goes, as it is checked, to a scratch
+// file without a name (the spill), from which the append reads them back.
 #include <fcntl.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <vector>
 #include "cli/Commands.h"
@@ -16,21 +20,123 @@
 #include "cli/Utf8.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Posix.h"
 
 namespace {
 
-// A failure of the file to import itself, told apart from the data file's.
-class InputFailure : public Exception {
-public:
-    explicit InputFailure(const std::string& message) : Exception(message) {}
-};
-
-// What the check learnt of the file, for the reading that adds it.
+// What the check learnt of the file.
 struct InputPlan {
     SheetFormat format = SheetFormat::Csv;
     CellReading reading;
     std::size_t columns = FieldColumns;
-    long rows = 0;  // data rows, empty ones not counted
+};
+
+// The checked records between the check and the append: a scratch file
+// without a name, mode 0600 (it holds the employees' pay data), never
+// synced, gone with the process however it ends. It lives in the data
+// file's folder, on the same disk, so that a disk too full for the records
+// fails here, before the data file is touched. Where that folder takes no
+// such file (a file system without O_TMPFILE: vfat, some network folders;
+// a folder the account may not write in) it goes to $TMPDIR (or /tmp),
+// and where even that refuses one, to a file made there under a fresh
+// name and unlinked at once.
+//
+// Its failures are kept, not thrown, while the check goes on: a file with
+// problems is reported as such whatever became of the spill.
+class RecordSpill {
+public:
+    explicit RecordSpill(const std::string& dataFile) : buffer_(BufferRecords) {
+        FileSystem& fs = CurrentFileSystem();
+        std::string real;
+        folder_ = FolderOf(fs.RealPath(dataFile.c_str(), real) ? real : dataFile);
+        fd_ = fs.Open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0 && (NoUnnamedFiles(errno) || errno == EACCES || errno == EPERM || errno == EROFS)) {
+            const char* tmp = std::getenv("TMPDIR");
+            folder_ = tmp && *tmp ? tmp : "/tmp";
+            fd_ = fs.Open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (fd_ < 0 && NoUnnamedFiles(errno)) {
+                std::string pattern = folder_ + "/empleados-importar-XXXXXX";
+                fd_ = fs.MakeUniqueFile(pattern.data(), O_CLOEXEC);
+                if (fd_ >= 0 && fs.Unlink(pattern.c_str()) != 0) {
+                    // Left under that name, empty: the message names it.
+                    const int error = errno;
+                    fs.Close(fd_);
+                    fd_ = -1;
+                    failure_.emplace(InOutCodeForPath(error, pattern), pattern);
+                    return;
+                }
+            }
+        }
+        if (fd_ < 0) failure_.emplace(InOutCodeForPath(errno, folder_), Place());
+    }
+    ~RecordSpill() {
+        // Scratch: nothing of it is kept, so how its close went does not matter.
+        if (fd_ >= 0) CurrentFileSystem().Close(fd_);
+    }
+    RecordSpill(const RecordSpill&) = delete;
+    RecordSpill& operator=(const RecordSpill&) = delete;
+
+    // How messages name it: the folder it is in.
+    std::string Place() const { return folder_ + " (archivo temporal de la importación)"; }
+
+    // Keeps `record`, the next one checked.
+    void Add(const TEmpleado& record) {
+        if (failure_) return;
+        buffer_[buffered_++] = record;
+        ++count_;
+        if (buffered_ == buffer_.size()) WriteBuffer();
+    }
+    // Writes what waits; then the failure, if any, of everything so far.
+    const std::optional<EInOutError>& Finish() {
+        if (!failure_ && buffered_ > 0) WriteBuffer();
+        return failure_;
+    }
+    std::int64_t Count() const { return count_; }
+
+    // The records kept, in order, once finished; false after the last.
+    // Throws EInOutError naming the spill.
+    bool Next(TEmpleado& record) {
+        if (read_ == count_) return false;
+        if (next_ == buffered_) {
+            const auto records = static_cast<std::size_t>(std::min<std::int64_t>(BufferRecords, count_ - read_));
+            try {
+                ReadExactly(fd_, buffer_.data(), records * RecordSize, read_ * std::int64_t(RecordSize));
+            } catch (const EInOutError& e) {
+                throw EInOutError(e.ErrorCode, Place());
+            }
+            buffered_ = records;
+            next_ = 0;
+        }
+        record = buffer_[next_++];
+        ++read_;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t BufferRecords = 4096;  // 1.3 MB a call
+
+    // The errors of a file system that makes no file without a name.
+    static bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+    void WriteBuffer() {
+        try {
+            WriteExactly(fd_, buffer_.data(), buffered_ * RecordSize, written_ * std::int64_t(RecordSize));
+        } catch (const EInOutError& e) {
+            failure_.emplace(e.ErrorCode, Place());
+        }
+        written_ += static_cast<std::int64_t>(buffered_);
+        buffered_ = 0;
+    }
+
+    std::string folder_;
+    int fd_ = -1;
+    std::optional<EInOutError> failure_;
+    std::vector<TEmpleado> buffer_;
+    std::size_t buffered_ = 0;  // records in the buffer: to write, or read and not yet given
+    std::size_t next_ = 0;      // the next record to give from the buffer
+    std::int64_t count_ = 0;    // records kept
+    std::int64_t written_ = 0;  // records in the file
+    std::int64_t read_ = 0;     // records given back
 };
 
 // The number cells whose decimal mark was met before the file's mark was
@@ -72,10 +178,10 @@ TextEncoding HeaderEncoding(const CsvRows& csv) {
     return TextEncoding::Utf8;
 }
 
-// Checks every row; the problems go to `problems`, and what the reading
-// that adds the rows needs to know to `plan`.
+// Checks every row; the problems go to `problems`, and the records of the
+// rows, while none has a problem, to `spill`.
 void CheckInput(const std::string& file, const ImportOptions& options, InputPlan& plan, ProblemList& problems,
-                std::ostream& err) {
+                RecordSpill& spill, std::ostream& err) {
     const std::unique_ptr<InputRows> rows = OpenInputRows(plan.format, file);
     auto* const csv = dynamic_cast<CsvRows*>(rows.get());
     plan.reading.decimal = options.decimal.value_or(0);
@@ -114,9 +220,18 @@ void CheckInput(const std::string& file, const ImportOptions& options, InputPlan
         } else {
             if (IsEmptyRow(*rows)) continue;
             record = TEmpleado();
+            // While the file's decimal mark is not known, a cell whose
+            // reading depends on it is read with its own mark as the decimal
+            // one (RecordFromRow), which is just what it reads as once the
+            // file's mark turns out to be that one: ReadDecimalMark takes a
+            // cell with a single mark that is the file's, decimal or
+            // maybe-thousands, and turns that mark into a point. If the
+            // file's mark is the other one, the cell is a problem (Settle),
+            // the file is refused and the spill is never read. So a kept
+            // record is the one the file gives whenever the file is added.
             RecordFromRow(*rows, plan.columns, plan.reading, record, found,
                           csv && plan.reading.decimal == 0 ? &marked : nullptr);
-            ++plan.rows;
+            if (found.empty() && problems.Count() == 0) spill.Add(record);
         }
         for (const CellProblem& p : found) {
             const auto cell = static_cast<std::size_t>(p.column - 1);
@@ -183,8 +298,10 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
     InputPlan plan;
     plan.format = options.format.value_or(SheetFormatOfPath(inputFile));
     ProblemList problems;
+    std::optional<RecordSpill> spill;
     try {
-        CheckInput(inputFile, options, plan, problems, err);
+        spill.emplace(dataFile);
+        CheckInput(inputFile, options, plan, problems, *spill, err);
     } catch (const std::exception& e) {
         dropCreated();
         return ReportFailure(err, inputFile, e);
@@ -197,43 +314,13 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
         dropCreated();
         return ExitFailed;
     }
+    if (const std::optional<EInOutError>& failure = spill->Finish()) {
+        dropCreated();
+        return ReportFailure(err, failure->Path, *failure);
+    }
 
     try {
-        std::unique_ptr<InputRows> rows;
-        try {
-            rows = OpenInputRows(plan.format, inputFile);
-            rows->Next();  // the header, checked above
-        } catch (const std::exception& e) {
-            throw InputFailure(e.what());
-        }
-        // The second reading must give exactly the rows the first checked (a
-        // file changed in between, or a pipe that cannot be read twice, does not).
-        const InputFailure changed(
-            "no se leyó igual las dos veces (¿cambió mientras se importaba?); "
-            "no se agregó ningún empleado");
-        std::vector<CellProblem> found;
-        long given = 0;
-        const auto next = [&](TEmpleado& record) {
-            InputRows::Result result;
-            do {
-                try {
-                    result = rows->Next();
-                } catch (const std::exception& e) {
-                    throw InputFailure(e.what());
-                }
-            } while (result == InputRows::Result::Row && IsEmptyRow(*rows));
-            if (result == InputRows::Result::End) {
-                if (given != plan.rows) throw changed;
-                return false;
-            }
-            found.clear();
-            if (result == InputRows::Result::Row) RecordFromRow(*rows, plan.columns, plan.reading, record, found);
-            if (result == InputRows::Result::Malformed || !found.empty() || ++given > plan.rows) throw changed;
-            return true;
-        };
-        AppendImportedRows(data, plan.rows, next);
-    } catch (const InputFailure& e) {
-        return ReportFailure(err, inputFile, e);
+        AppendImportedRows(data, spill->Count(), [&](TEmpleado& record) { return spill->Next(record); });
     } catch (const EChangeFailed& e) {
         ReportFailure(err, e.Path.empty() ? dataFile : e.Path, e);
         if (e.Stored)

@@ -43,6 +43,10 @@ public:
     virtual int SyncFolder(const char* path);
     // mkdir(2).
     virtual int MakeFolder(const char* path, mode_t mode);
+    // mkostemp(3): a new file, mode 0600, opened for reading and writing
+    // (with `flags` too) under `pattern`, whose last six characters
+    // ("XXXXXX") it replaces with the name it chose.
+    virtual int MakeUniqueFile(char* pattern, int flags);
     // A hint: start writing [offset, offset + length) to the disk now, so a
     // later Sync has less to wait for (sync_file_range). It promises
     // nothing, and its failure never fails an operation.

@@ -79,3 +79,8 @@ ssize_t FailedFileWitness::Write(int fd, const void* buffer, size_t size) {
 int FailedFileWitness::Sync(int fd) { return Seen(next_.Sync(fd), NameOf(fd)); }
 int FailedFileWitness::SyncFolder(const char* path) { return Seen(next_.SyncFolder(path), path); }
 int FailedFileWitness::MakeFolder(const char* path, mode_t mode) { return Seen(next_.MakeFolder(path, mode), path); }
+int FailedFileWitness::MakeUniqueFile(char* pattern, int flags) {
+    const int fd = Seen(next_.MakeUniqueFile(pattern, flags), pattern);
+    if (fd >= 0) names_[fd] = pattern;
+    return fd;
+}

@@ -140,6 +140,19 @@ struct Expected {
     Extended price;
 };
 
+// `times` rows `row`, then one row `last`.
+std::vector<Expected> ManyThenOne(const Expected& row, int times, const Expected& last) {
+    std::vector<Expected> rows(static_cast<std::size_t>(times), row);
+    rows.push_back(last);
+    return rows;
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 // Files a spreadsheet writes in another dialect: each gives its rows.
 TEST_F(DialectTest, ImportarRecognisesTheSeparatorTheEncodingAndTheDecimalMark) {
     const struct {
@@ -163,6 +176,12 @@ TEST_F(DialectTest, ImportarRecognisesTheSeparatorTheEncodingAndTheDecimalMark) 
          HeaderWith(',') + "Ana,,,,,,,\"12,5\",0,0,\"7,125\",0\r\n",
          {},
          {{"Ana", 12.5L, 7.125L}},
+         ""},
+        {"',' whose mark only the last of many rows shows: \"7,125\" before it is 7.125, not a problem",
+         HeaderWith(',') + Repeated("Ana,,,,,,,\"45,125\",0,0,\"7,125\",0\r\n", 9000) +
+             "Luis,,,,,,,\"0,5\",0,0,1,0\r\n",
+         {},
+         ManyThenOne({"Ana", 45.125L, 7.125L}, 9000, {"Luis", 0.5L, 1}),
          ""},
         {"';' whose numbers show decimal points",
          HeaderWith(';') + "Ana;;;;;;;7.5;0;0;7.125;0\r\n",

@@ -1,10 +1,21 @@
 // `empleados importar`: every row checked before anything is written, all
 // or nothing at the end of the data file, the window's lock, the round trip.
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <thread>
 #include "CliFixture.h"
 #include "operations/EmployeeChanges.h"
 #include "data/RecordFile.h"
@@ -140,6 +151,16 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
          {":1:3: la cabecera tiene 2 columnas; se esperaban 12 (o 17, con las del sueldo)",
           ":2:3: la fila tiene 2 columnas; se esperaban 12"}},
         {"", {":1:1: falta la cabecera: el archivo está vacío"}},
+        // A problem in the last row of a long file: the rows before it,
+        // good and already kept for the append, are not added either.
+        {HeaderRow() +
+             [&] {
+                 std::string rows;
+                 for (int i = 0; i < 9000; ++i) rows += good;
+                 return rows;
+             }() +
+             "Eva,,,,,,,x,0,0,0,0\r\n",
+         {":9002:8: «Horas Comunes» no es un número válido: «x»"}},
         // A quoted line break moves the later lines on.
         {HeaderRow() + "\"Ana\nMaría\",,,,,,,0,0,0,0,0\r\n" + "Eva,,,,,,,x,0,0,0,0\r\n" +
              "\"sin cerrar,,,,,,,0,0,0,0,0\r\n",
@@ -152,14 +173,14 @@ TEST_F(ImportarTest, EveryRefusedRowIsReportedWithLineAndColumnAndNothingIsWritt
     for (const auto& c : cases) {
         WriteBytes(Path("entrada.csv"), c.csv);
         const Run run = Command({"importar", data, Path("entrada.csv")});
-        EXPECT_EQ(run.status, 1) << c.csv;
+        EXPECT_EQ(run.status, 1) << c.csv.substr(0, 400);
         std::string expected;
         for (const std::string& p : c.problems) expected += Path("entrada.csv") + p + "\n";
         expected += "empleados: " + Path("entrada.csv") + ": " + std::to_string(c.problems.size()) +
                     (c.problems.size() == 1 ? " problema" : " problemas") + "; no se agregó ningún empleado a " + data +
                     "\n";
         EXPECT_EQ(run.err, expected);
-        EXPECT_EQ(ReadBytes(data), before) << c.csv;
+        EXPECT_EQ(ReadBytes(data), before) << c.csv.substr(0, 400);
     }
 }
 
@@ -252,44 +273,117 @@ TEST_F(ImportarTest, AFailureAtAnyStepAddsEveryRowOrNone) {
     EXPECT_GT(reported, 10);
 }
 
-// The spreadsheet is read twice: a second reading that differs from the
-// checked one (the file changed in between) adds nothing.
-TEST_F(ImportarTest, ASpreadsheetThatChangesBetweenTheCheckAndTheAppendAddsNothing) {
+// The file is read once, while it is checked: what becomes of it after
+// that reading (rewritten, emptied) changes nothing of what is added.
+TEST_F(ImportarTest, TheInputIsReadOnceWhateverBecomesOfItAfterwards) {
     const std::string rows = "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,1,2,3,4,5\r\n";
     const struct {
-        std::string secondReading;
+        std::string afterReading;
     } cases[] = {
         {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\n"},                          // a row fewer
         {HeaderRow() + rows + "Eva,,,,,,,1,2,3,4,5\r\n"},                   // a row more
         {HeaderRow() + "Ana,,,,,,,1,2,3,4,5\r\nLuis,,,,,,,x,2,3,4,5\r\n"},  // a bad row
-        {""},                                                               // a pipe read twice
+        {""},                                                               // emptied
     };
     for (const auto& c : cases) {
         const std::string data = WriteData("datos.orv", {PayrollEmployee(0)});
-        const std::string before = ReadBytes(data);
         const std::string csv = Path("nuevos.csv");
         WriteBytes(csv, HeaderRow() + rows);
-        class Swapping : public FileSystem {
+        // Rewrites the file once its reader closes it.
+        class Rewriting : public FileSystem {
         public:
-            Swapping(std::string path, std::string bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
+            Rewriting(std::string path, std::string bytes) : path_(std::move(path)), bytes_(std::move(bytes)) {}
             int Open(const char* path, int flags, mode_t mode) override {
-                if (path == path_ && ++opens_ == 2) WriteBytes(path_, bytes_);
-                return FileSystem::Open(path, flags, mode);
+                const int fd = FileSystem::Open(path, flags, mode);
+                if (path == path_ && fd >= 0) {
+                    ++opens;
+                    reading_ = fd;
+                }
+                return fd;
             }
+            int Close(int fd) override {
+                const int result = FileSystem::Close(fd);
+                if (fd == reading_) {
+                    reading_ = -1;
+                    WriteBytes(path_, bytes_);
+                }
+                return result;
+            }
+            int opens = 0;
 
         private:
             std::string path_, bytes_;
-            int opens_ = 0;
-        } fs(csv, c.secondReading);
-        ScopedFileSystem installed(fs);
+            int reading_ = -1;
+        } fs(csv, c.afterReading);
+        Run run;
+        {
+            ScopedFileSystem installed(fs);
+            run = Command({"importar", data, csv});
+        }
 
-        const Run run = Command({"importar", data, csv});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(fs.opens, 1);
+        EXPECT_EQ(ReadBytes(csv), c.afterReading) << "the file was rewritten after its reading";
+        const auto records = ReadData(data);
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_TRUE(SameFields(records[0], PayrollEmployee(0)));
+        EXPECT_EQ(records[1].Nombre.Text(), "Ana");
+        EXPECT_EQ(records[2].Nombre.Text(), "Luis");
+        EXPECT_EQ(Widen(records[2].HorasComunes), 1);
+    }
+}
 
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "empleados: " + csv +
-                               ": no se leyó igual las dos veces (¿cambió mientras se importaba?); "
-                               "no se agregó ningún empleado.\n");
-        EXPECT_EQ(ReadBytes(data), before);
+// A pipe can be read only once: `importar DATOS.orv <(...)`, or a FIFO.
+TEST_F(ImportarTest, AFifoIsImported) {
+    const std::string fifo = Path("tubo.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string csv = HeaderRow();
+    for (int i = 0; i < 9000; ++i)
+        csv += "Empleado " + std::to_string(i) + ",,,,,,," + std::to_string(i) + ",0,0,0,0\r\n";
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(0)});
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        // A reader that goes away fails the write (EPIPE) instead of ending the tests.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            written = true;
+            return;
+        }
+        for (std::size_t done = 0; done < csv.size();) {
+            const ssize_t wrote = ::write(fd, csv.data() + done, csv.size() - done);
+            if (wrote <= 0) break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        ::close(fd);
+        written = true;
+    });
+
+    const Run run = Command({"importar", data, fifo});
+
+    // An import that read to the end has let the writer finish; after a
+    // failure, whatever it left unread is read here until the writer ends.
+    while (run.status != 0 && !written) {
+        const int drain = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (drain < 0) break;
+        ::fcntl(drain, F_SETFL, O_RDONLY);
+        char buffer[65536];
+        while (::read(drain, buffer, sizeof buffer) > 0) {}
+        ::close(drain);
+    }
+    writer.join();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto records = ReadData(data);
+    ASSERT_EQ(records.size(), 9001u);
+    EXPECT_TRUE(SameFields(records[0], PayrollEmployee(0)));
+    for (int i : {0, 4095, 4096, 8999}) {
+        EXPECT_EQ(records[i + 1].Nombre.Text(), "Empleado " + std::to_string(i));
+        EXPECT_EQ(Widen(records[i + 1].HorasComunes), i);
     }
 }
 
@@ -389,6 +483,249 @@ TEST_F(ImportarTest, AFailureOfTheJournalNamesThatFileNotTheDataFile) {
     EXPECT_EQ(run.err.rfind("empleados: " + Path(".datos.orv.diario") + ": Disk full.", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find(data), std::string::npos) << run.err;
     EXPECT_EQ(ReadBytes(data), before);
+}
+
+// $TMPDIR for the lifetime of the object.
+class ScopedTmpDir {
+public:
+    explicit ScopedTmpDir(const std::string& path) {
+        if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+        ::setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~ScopedTmpDir() {
+        if (saved_)
+            ::setenv("TMPDIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    ScopedTmpDir(const ScopedTmpDir&) = delete;
+    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The real file system, watching the import's spill: the files without a
+// name (O_TMPFILE) it opens, refused in the folders chosen; the files made
+// under a fresh name; and, of the spill's own calls, one made to fail.
+class SpillDisk : public FileSystem {
+public:
+    std::map<std::string, int> refused;  // folder -> errno of an O_TMPFILE open there
+    std::string failing;                 // "Open", "MakeUniqueFile", "Unlink", "PWrite", "PRead"
+    int failingNth = 0;                  // which of the spill's calls of that kind, from 1
+    int failingError = 0;
+
+    struct Spill {
+        std::string how;  // "O_TMPFILE" or "mkstemp"
+        std::string folder;
+        mode_t mode = 0;
+    };
+    std::vector<Spill> spills;
+    int spillSyncs = 0;
+    std::string madeName;  // the last name MakeUniqueFile chose
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_TMPFILE) != O_TMPFILE) return FileSystem::Open(path, flags, mode);
+        if (const auto it = refused.find(path); it != refused.end()) {
+            errno = it->second;
+            return -1;
+        }
+        if (Fails("Open")) return -1;
+        return Watched(FileSystem::Open(path, flags, mode), "O_TMPFILE", path);
+    }
+    int MakeUniqueFile(char* pattern, int flags) override {
+        if (Fails("MakeUniqueFile")) return -1;
+        const int fd = FileSystem::MakeUniqueFile(pattern, flags);
+        if (fd >= 0) madeName = pattern;
+        const std::string name = pattern;
+        return Watched(fd, "mkstemp", name.substr(0, name.rfind('/')));
+    }
+    int Unlink(const char* path) override {
+        if (path == madeName && Fails("Unlink")) return -1;
+        return FileSystem::Unlink(path);
+    }
+    ssize_t PWrite(int fd, const void* buffer, size_t size, off_t offset) override {
+        if (fd == spill_ && Fails("PWrite")) return -1;
+        return FileSystem::PWrite(fd, buffer, size, offset);
+    }
+    ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override {
+        if (fd == spill_ && Fails("PRead")) return -1;
+        return FileSystem::PRead(fd, buffer, size, offset);
+    }
+    int Sync(int fd) override {
+        if (fd == spill_) ++spillSyncs;
+        return FileSystem::Sync(fd);
+    }
+    int Close(int fd) override {
+        if (fd == spill_) spill_ = -1;
+        return FileSystem::Close(fd);
+    }
+
+private:
+    bool Fails(const std::string& call) {
+        if (call != failing || ++calls_ != failingNth) return false;
+        errno = failingError;
+        return true;
+    }
+    int Watched(int fd, const std::string& how, const std::string& folder) {
+        if (fd < 0) return fd;
+        struct stat info {};
+        ::fstat(fd, &info);
+        spills.push_back({how, folder, info.st_mode & 07777});
+        spill_ = fd;
+        return fd;
+    }
+    int spill_ = -1;
+    int calls_ = 0;
+};
+
+// The names in a folder.
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// Imports of more rows than the spill holds in memory, with the spill's
+// folders: the data file's, and a $TMPDIR of the test's own.
+class ImportarSpillTest : public ImportarTest {
+protected:
+    static constexpr int Rows = 9000;  // two full spill buffers and part of a third
+
+    void SetUp() override {
+        std::vector<TEmpleado> records;
+        for (int i = 0; i < Rows; ++i) records.push_back(PayrollEmployee(i));
+        const std::string source = WriteData("fuente.orv", records);
+        ASSERT_EQ(Command({"exportar", source, Path("planilla.csv")}).status, 0);
+        ASSERT_EQ(std::remove(source.c_str()), 0);
+        dataFolder_ = std::filesystem::canonical(dir_.path().toStdString());
+        tmp_ = Path("tmp");
+        ASSERT_EQ(::mkdir(tmp_.c_str(), 0700), 0);
+        tmp_ = std::filesystem::canonical(tmp_);
+    }
+
+    std::string dataFolder_;
+    std::string tmp_;
+};
+
+TEST_F(ImportarSpillTest, GoesBesideTheDataFileElseToTmpdirUnnamedElseUnderANameUnlinkedAtOnce) {
+    const struct {
+        std::string what;
+        std::map<std::string, int> refused;  // "data" or "tmp" -> errno of O_TMPFILE there
+        std::string how;
+        std::string where;  // "data" or "tmp"
+    } cases[] = {
+        {"the data file's folder", {}, "O_TMPFILE", "data"},
+        {"a file system without O_TMPFILE", {{"data", EOPNOTSUPP}}, "O_TMPFILE", "tmp"},
+        {"a folder the account may not write in", {{"data", EACCES}}, "O_TMPFILE", "tmp"},
+        {"a read-only disk, and no O_TMPFILE in $TMPDIR", {{"data", EROFS}, {"tmp", EOPNOTSUPP}}, "mkstemp", "tmp"},
+        {"neither folder takes O_TMPFILE", {{"data", EISDIR}, {"tmp", EINVAL}}, "mkstemp", "tmp"},
+    };
+    const ScopedTmpDir tmpdir(tmp_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = WriteData("datos.orv", {PayrollEmployee(Rows)});
+        const std::string before = ReadBytes(data);
+        const std::set<std::string> namesBefore = NamesIn(dataFolder_);
+        SpillDisk disk;
+        for (const auto& [folder, error] : c.refused) disk.refused[folder == "data" ? dataFolder_ : tmp_] = error;
+        Run run;
+        {
+            ScopedFileSystem installed(disk);
+            run = Command({"importar", data, Path("planilla.csv")});
+        }
+
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(disk.spills.size(), 1u);
+        EXPECT_EQ(disk.spills[0].how, c.how);
+        EXPECT_EQ(disk.spills[0].folder, c.where == "data" ? dataFolder_ : tmp_);
+        EXPECT_EQ(disk.spills[0].mode, 0600u);
+        EXPECT_EQ(disk.spillSyncs, 0) << "scratch is never synced";
+        const std::string after = ReadBytes(data);
+        EXPECT_EQ(after.substr(0, before.size()), before);
+        const auto records = ReadData(data);
+        ASSERT_EQ(records.size(), Rows + 1u);
+        for (int i = 0; i < Rows; ++i) ASSERT_TRUE(SameFields(records[i + 1], PayrollEmployee(i))) << i;
+        EXPECT_EQ(NamesIn(dataFolder_), namesBefore);
+        EXPECT_TRUE(NamesIn(tmp_).empty());
+    }
+}
+
+// Each of the spill's calls failing: the message names the spill by its
+// folder (or the file left under a name), and says why; the data file is as
+// it was when the import returns (an append begun is undone at once, not
+// left for the next open), a data file the import started is gone, and
+// nothing is left in either folder.
+TEST_F(ImportarSpillTest, AFailureOfTheSpillIsToldAndAddsNothing) {
+    const std::string full = "Disk full. El disco está lleno.";
+    const std::string broken = "I/O error 31. El disco falló al leer o escribir.";
+    const std::map<std::string, int> noTmpfile = {{"data", EOPNOTSUPP}, {"tmp", EOPNOTSUPP}};
+    const struct {
+        std::string what;
+        std::map<std::string, int> refused;
+        std::string call;
+        int nth;
+        int error;
+        std::string named;  // "data", "tmp" or "made": the name left behind
+        std::string message;
+        bool newDataFile = false;
+    } cases[] = {
+        {"no file without a name beside the data file", {}, "Open", 1, ENOSPC, "data", full},
+        {"the first write, while the rows are checked", {}, "PWrite", 1, ENOSPC, "data", full},
+        {"the first write, into a data file the import started", {}, "PWrite", 1, ENOSPC, "data", full, true},
+        {"the last write, once every row is checked", {}, "PWrite", 3, EIO, "data", broken},
+        {"the first read, before the data file is touched", {}, "PRead", 1, EIO, "data", broken},
+        {"a read once part of the rows is in the data file", {}, "PRead", 2, EIO, "data", broken},
+        {"no file without a name in $TMPDIR either", {{"data", EOPNOTSUPP}}, "Open", 1, ENOSPC, "tmp", full},
+        {"a write in $TMPDIR", {{"data", EINVAL}}, "PWrite", 2, ENOSPC, "tmp", full},
+        {"no new file in $TMPDIR", noTmpfile, "MakeUniqueFile", 1, ENOSPC, "tmp", full},
+        {"a write to the file made there", noTmpfile, "PWrite", 1, ENOSPC, "tmp", full},
+        {"a read of the file made there", noTmpfile, "PRead", 3, EIO, "tmp", broken},
+        {"its name not removed", noTmpfile, "Unlink", 1, EIO, "made", broken},
+    };
+    const ScopedTmpDir tmpdir(tmp_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = Path("datos.orv");
+        std::string before;
+        if (c.newDataFile) {
+            std::remove(data.c_str());
+        } else {
+            WriteData("datos.orv", {PayrollEmployee(Rows)});
+            before = ReadBytes(data);
+        }
+        const std::set<std::string> namesBefore = NamesIn(dataFolder_);
+        SpillDisk disk;
+        for (const auto& [folder, error] : c.refused) disk.refused[folder == "data" ? dataFolder_ : tmp_] = error;
+        disk.failing = c.call;
+        disk.failingNth = c.nth;
+        disk.failingError = c.error;
+        Run run;
+        {
+            ScopedFileSystem installed(disk);
+            run = Command({"importar", data, Path("planilla.csv")});
+        }
+
+        EXPECT_EQ(run.status, 1);
+        const std::string named = c.named == "made"   ? disk.madeName
+                                  : c.named == "data" ? dataFolder_ + " (archivo temporal de la importación)"
+                                                      : tmp_ + " (archivo temporal de la importación)";
+        EXPECT_EQ(run.err, "empleados: " + named + ": " + c.message + "\n");
+        if (c.newDataFile)
+            EXPECT_FALSE(Exists(data));
+        else
+            EXPECT_EQ(ReadBytes(data), before);
+        EXPECT_EQ(NamesIn(dataFolder_), namesBefore);
+        if (c.named == "made") {
+            // The file the failed unlink left is empty: no record was written to it.
+            EXPECT_EQ(NamesIn(tmp_), std::set<std::string>{disk.madeName.substr(tmp_.size() + 1)});
+            EXPECT_EQ(ReadBytes(disk.madeName), "");
+            ASSERT_EQ(std::remove(disk.madeName.c_str()), 0);
+        } else {
+            EXPECT_TRUE(NamesIn(tmp_).empty());
+        }
+    }
 }
 
 }  // namespace

@@ -120,6 +120,14 @@ int FailingFileSystem::MakeFolder(const char* path, mode_t mode) {
     return FileSystem::MakeFolder(path, mode);
 }
 
+int FailingFileSystem::MakeUniqueFile(char* pattern, int flags) {
+    if (ShouldFail("MakeUniqueFile")) {
+        errno = error_;
+        return -1;
+    }
+    return FileSystem::MakeUniqueFile(pattern, flags);
+}
+
 ssize_t FailingFileSystem::Read(int fd, void* buffer, size_t size) {
     if (ShouldFail("Read")) {
         errno = error_;

@@ -49,6 +49,7 @@ public:
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
     int MakeFolder(const char* path, mode_t mode) override;
+    int MakeUniqueFile(char* pattern, int flags) override;
     ssize_t Read(int fd, void* buffer, size_t size) override;
     ssize_t Write(int fd, const void* buffer, size_t size) override;
 

@@ -73,6 +73,9 @@ public:
     int MakeFolder(const char* p, mode_t m) override {
         return Step([&] { return FileSystem::MakeFolder(p, m); });
     }
+    int MakeUniqueFile(char* p, int f) override {
+        return Step([&] { return FileSystem::MakeUniqueFile(p, f); });
+    }
 
 private:
     long killAt_;

@@ -110,7 +110,9 @@ int PowerCutFileSystem::Open(const char* path, int flags, mode_t mode) {
     struct stat before {};
     const bool existed = !(under && (flags & O_CREAT)) || ::stat(path, &before) == 0;
     const int fd = FileSystem::Open(path, flags, mode);
-    if (fd < 0 || !under) return fd;
+    // A file without a name (O_TMPFILE) goes with the process: no disk a
+    // power cut leaves holds it.
+    if (fd < 0 || !under || (flags & O_TMPFILE) == O_TMPFILE) return fd;
     struct stat real {};
     ::fstat(fd, &real);
     if (!S_ISREG(real.st_mode)) return fd;
@@ -250,6 +252,20 @@ int PowerCutFileSystem::MakeFolder(const char* path, mode_t mode) {
         Record(step);
     }
     return result;
+}
+
+int PowerCutFileSystem::MakeUniqueFile(char* pattern, int flags) {
+    const int fd = FileSystem::MakeUniqueFile(pattern, flags);
+    std::string relative;
+    if (fd < 0 || !Under(pattern, relative)) return fd;
+    struct stat real {};
+    ::fstat(fd, &real);
+    Step step{Kind::Create};
+    step.node = NewNode(real);
+    std::tie(step.folder, step.name) = Split(relative);
+    Record(step);
+    fdNodes_[fd] = step.node;
+    return fd;
 }
 
 int PowerCutFileSystem::StartWriteback(int, off_t, off_t) { return 0; }

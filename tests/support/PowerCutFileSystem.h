@@ -69,6 +69,7 @@ public:
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
     int MakeFolder(const char* path, mode_t mode) override;
+    int MakeUniqueFile(char* pattern, int flags) override;
     int StartWriteback(int fd, off_t offset, off_t length) override;
 
 private:
