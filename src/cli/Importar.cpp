@@ -9,11 +9,11 @@
 #include <optional>
 #include <ostream>
 #include <vector>
+#include "cli/CommandFailures.h"
 #include "cli/Commands.h"
 #include "cli/CsvRows.h"
 #include "cli/EmployeeCsv.h"
 #include "operations/EmployeeChanges.h"
-#include "operations/FailedFile.h"
 #include "cli/OutputFile.h"
 #include "cli/ProblemList.h"
 #include "cli/TerminalText.h"
@@ -268,7 +268,7 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
              const ImportOptions& options) {
     // Messages never go into the data file (`2>> DATOS.orv`): nothing is done.
     if (IsDataFile(2, dataFile)) return ExitFailed;
-    const FailedFileWitness witness;
+    CommandFailures failures(dataFile);
     // The data file is locked first, as the window does, and stays so until
     // the end: nobody changes it between the check and the append. One that
     // does not exist yet is started, as "Nuevo" would.
@@ -284,7 +284,7 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
             created = true;
         }
     } catch (const std::exception& e) {
-        return ReportFailure(err, witness.FileOf(e, dataFile), e);
+        return failures.Report(err, e);
     }
     // A refused import leaves no new data file behind.
     const auto dropCreated = [&] {
@@ -300,11 +300,12 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
     ProblemList problems;
     std::optional<RecordSpill> spill;
     try {
+        failures.WorkingOn(inputFile);
         spill.emplace(dataFile);
         CheckInput(inputFile, options, plan, problems, *spill, err);
     } catch (const std::exception& e) {
         dropCreated();
-        return ReportFailure(err, inputFile, e);
+        return failures.Report(err, e);
     }
     if (problems.Count() > 0) {
         problems.Write(err, inputFile);
@@ -316,21 +317,20 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
     }
     if (const std::optional<EInOutError>& failure = spill->Finish()) {
         dropCreated();
-        return ReportFailure(err, failure->Path, *failure);
+        return failures.Report(err, *failure);
     }
 
     try {
+        failures.WorkingOn(dataFile);
         AppendImportedRows(data, spill->Count(), [&](TEmpleado& record) { return spill->Next(record); });
     } catch (const EChangeFailed& e) {
-        ReportFailure(err, e.Path.empty() ? dataFile : e.Path, e);
+        failures.Report(err, e);
         if (e.Stored)
             err << TerminalText("empleados: aviso: " + dataFile + ": los empleados quedaron agregados igualmente")
                 << '\n';
         return ExitFailed;
-    } catch (const EInOutError& e) {
-        return ReportFailure(err, e.Path.empty() ? witness.FileOf(e, dataFile) : e.Path, e);
     } catch (const std::exception& e) {
-        return ReportFailure(err, witness.FileOf(e, dataFile), e);
+        return failures.Report(err, e);
     }
     return ExitOk;
 }
