@@ -31,11 +31,12 @@ long EscapedUnit(std::string_view text, std::size_t i) {
 }
 
 // Excel writes a character XML cannot hold as _xHHHH_ (a UTF-16 unit; the
-// two halves of a character beyond them are two).
-std::string Unescaped(std::string text) {
-    if (text.find("_x") == std::string::npos) return text;
+// two halves of a character beyond them are two): those of `text` from
+// `from` on are the characters they stand for.
+void Unescape(std::string& text, std::size_t from = 0) {
+    if (text.find("_x", from) == std::string::npos) return;
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         const long unit = EscapedUnit(text, i);
         if (unit < 0) {
             out += text[i];
@@ -56,13 +57,13 @@ std::string Unescaped(std::string text) {
         }
         AppendUtf8(c, out);
     }
-    return out;
+    text.replace(from, std::string::npos, out);
 }
 
 // Inside <si> or <is>, whose start was just read: the text of its runs,
-// not of its phonetic hints, up to its end.
-std::string ReadText(XmlScanner& xml) {
-    std::string text;
+// not of its phonetic hints, up to its end, appended to `text`.
+void ReadText(XmlScanner& xml, std::string& text) {
+    const std::size_t from = text.size();
     int depth = 1;   // the elements open inside the one started
     int inText = 0;  // depth of the <t> being read, 0 outside
     while (depth > 0) {
@@ -84,7 +85,7 @@ std::string ReadText(XmlScanner& xml) {
             break;
         }
     }
-    return Unescaped(std::move(text));
+    Unescape(text, from);
 }
 
 // The number at the start and end of `text` but for blanks.
@@ -142,8 +143,17 @@ void XlsxRows::ReadSharedStrings() {
     if (!zip_.Has("xl/sharedStrings.xml")) return;
     zip_.Open("xl/sharedStrings.xml");
     XmlScanner xml(EntryOf(zip_), "xl/sharedStrings.xml");
-    for (Token token = xml.Next(); token != Token::EndOfDocument; token = xml.Next())
-        if (token == Token::Start && xml.Name() == "si") shared_.push_back(ReadText(xml));
+    for (Token token = xml.Next(); token != Token::EndOfDocument; token = xml.Next()) {
+        if (token == Token::Start && xml.Name() == "si") {
+            ReadText(xml, sharedTexts_);
+            sharedEnds_.push_back(sharedTexts_.size());
+        }
+    }
+}
+
+std::string_view XlsxRows::Shared(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : sharedEnds_[index - 1];
+    return std::string_view(sharedTexts_).substr(begin, sharedEnds_[index] - begin);
 }
 
 InputRows::Result XlsxRows::Next() {
@@ -159,7 +169,11 @@ InputRows::Result XlsxRows::Next() {
         }
         long number = 0;
         row_ = xml_->Attribute("r", attribute_) && ParseNumber(attribute_, number) && number > 0 ? number : row_ + 1;
-        for (SheetCell& cell : cells_) cell = SheetCell();
+        // The cells keep their room from row to row.
+        for (SheetCell& cell : cells_) {
+            cell.text.clear();
+            cell.number = false;
+        }
         std::size_t column = 0;
         std::size_t used = 0;
         for (;;) {
@@ -174,7 +188,11 @@ InputRows::Result XlsxRows::Next() {
             long namedRow = 0;
             if (xml_->Attribute("r", attribute_) && ParseCellName(attribute_, named, namedRow)) column = named;
             if (!xml_->Attribute("t", type_)) type_.clear();
-            SheetCell cell;
+            const std::string_view type = type_;
+            // Read into cell_, then swapped into its column when it has content.
+            SheetCell& cell = cell_;
+            cell.text.clear();
+            cell.number = false;
             value_.clear();
             for (;;) {
                 const Token inner = xml_->Next();
@@ -189,27 +207,31 @@ InputRows::Result XlsxRows::Next() {
                             xml_->SkipElement();
                     }
                 } else if (xml_->Name() == "is") {
-                    cell.text = ReadText(*xml_);
+                    cell.text.clear();
+                    ReadText(*xml_, cell.text);
                 } else {
                     xml_->SkipElement();  // a formula
                 }
             }
-            if (type_ == "s") {
+            if (type == "s") {
                 unsigned long long index = 0;
-                if (!ParseNumber(value_, index) || index >= shared_.size())
+                if (!ParseNumber(value_, index) || index >= sharedEnds_.size())
                     throw Exception("la planilla está dañada: la celda " + CellName(column, row_) +
                                     " nombra un texto que no tiene");
-                cell.text = shared_[index];
-            } else if (type_ == "str" || type_ == "e") {
-                cell.text = Unescaped(value_);
-            } else if (type_ == "b") {
-                cell.text = value_;
-            } else if (type_ != "inlineStr") {
-                cell.text = value_;
+                cell.text.assign(Shared(index));
+            } else if (type == "str" || type == "e") {
+                cell.text.assign(value_);
+                Unescape(cell.text);
+            } else if (type == "b") {
+                cell.text.swap(value_);
+            } else if (type != "inlineStr") {
+                cell.text.swap(value_);
                 cell.number = !cell.text.empty();
             }
             if (!cell.text.empty() && column < 16384) {
-                CellAt(column) = std::move(cell);
+                SheetCell& target = CellAt(column);
+                target.text.swap(cell.text);
+                target.number = cell.number;
                 used = column + 1;
             }
             ++column;

@@ -17,13 +17,17 @@ public:
 private:
     std::string FirstSheetPath();
     void ReadSharedStrings();
+    std::string_view Shared(std::size_t index) const;
 
     ZipReader zip_;
-    std::vector<std::string> shared_;
+    // The shared strings one after the other, and where each ends.
+    std::string sharedTexts_;
+    std::vector<std::size_t> sharedEnds_;
     std::optional<XmlScanner> xml_;  // the sheet's
     bool ended_ = false;
     // Kept from cell to cell.
     std::string type_;
     std::string value_;
     std::string attribute_;
+    SheetCell cell_;
 };

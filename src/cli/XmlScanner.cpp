@@ -1,6 +1,7 @@
 #include "cli/XmlScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include "cli/Utf8.h"
 #include "data/Errors.h"
@@ -10,21 +11,53 @@ namespace {
 constexpr std::size_t ReadSize = 1 << 18;
 // A tag or a text longer than this is no spreadsheet's.
 constexpr std::size_t MaxToken = std::size_t(1) << 26;
+// A tag is read in one pass when it lies whole in this many bytes.
+constexpr std::size_t TagWindow = 1 << 12;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool IsNameChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c == '-' || c == '.';
+constexpr bool NameByte(unsigned char u) {
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == ':' || u == '-' || u == '.';
 }
 
-bool IsNameStart(char c) { return IsNameChar(c) && c != '-' && c != '.' && !(c >= '0' && c <= '9'); }
+// What each byte is, looked up rather than worked out byte by byte.
+enum : unsigned char { NameChar = 1, NameStart = 2, Blank = 4, PlainText = 8 };
+constexpr std::array<unsigned char, 256> Classes = [] {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned u = 0; u < 256; ++u) {
+        const auto c = static_cast<unsigned char>(u);
+        if (NameByte(c)) classes[u] |= NameChar;
+        if (NameByte(c) && c != '-' && c != '.' && !(c >= '0' && c <= '9')) classes[u] |= NameStart;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') classes[u] |= Blank;
+        // Text that stands for itself: no entity, no control character.
+        if (c >= 0x20 && c != '&') classes[u] |= PlainText;
+    }
+    return classes;
+}();
 
-std::string_view LocalName(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+bool Is(char c, unsigned char what) { return (Classes[static_cast<unsigned char>(c)] & what) != 0; }
+bool IsNameChar(char c) { return Is(c, NameChar); }
+bool IsNameStart(char c) { return Is(c, NameStart); }
+
+// Names are short: compared here rather than by a call.
+bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
+
+std::uint64_t CountLines(const char* from, const char* to) {
+    std::uint64_t lines = 0;
+    while (from < to) {
+        from = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+        if (!from) break;
+        ++lines;
+        ++from;
+    }
+    return lines;
+}
+
+bool IsSpace(char c) { return Is(c, Blank); }
 
 // Whether XML 1.0 may hold the character.
 bool IsXmlChar(char32_t c) {
@@ -41,8 +74,7 @@ XmlScanner::XmlScanner(Source source, std::string part)
 }
 
 void XmlScanner::Fail(const std::string& reason) const {
-    const std::uint64_t line =
-        lineBase_ + static_cast<std::uint64_t>(std::count(buffer_.begin(), buffer_.begin() + tokenStart_, '\n'));
+    const std::uint64_t line = lineBase_ + CountLines(buffer_.data(), buffer_.data() + tokenStart_);
     throw Exception("la planilla está dañada: " + reason + " (" + part_ + ", línea " + std::to_string(line) + ")");
 }
 
@@ -53,7 +85,7 @@ bool XmlScanner::Fill(std::size_t n) {
         // What was read before the current token goes; its lines are counted.
         const std::size_t keep = std::min(pos_, tokenStart_);
         if (keep > 0) {
-            lineBase_ += static_cast<std::uint64_t>(std::count(buffer_.begin(), buffer_.begin() + keep, '\n'));
+            lineBase_ += CountLines(buffer_.data(), buffer_.data() + keep);
             std::memmove(buffer_.data(), buffer_.data() + keep, end_ - keep);
             end_ -= keep;
             pos_ -= keep;
@@ -89,8 +121,7 @@ std::size_t XmlScanner::FindText(std::string_view text, std::size_t from) {
 
 XmlScanner::Token XmlScanner::Next() {
     if (pendingEnd_) {
-        pendingEnd_ = false;
-        local_ = LocalName(endName_);
+        pendingEnd_ = false;  // Name() is the Start's still
         return Token::End;
     }
     for (;;) {
@@ -157,6 +188,92 @@ void XmlScanner::Markup() {
 }
 
 XmlScanner::Token XmlScanner::StartOrEnd() {
+    if (end_ - pos_ < TagWindow) Have(TagWindow);
+    Token token;
+    if (QuickTag(token)) return token;
+    return Tag();
+}
+
+// The tags of a sheet, read in one pass over the buffer: a start tag whose
+// attributes are all well written, an end tag that closes the open element,
+// both whole in the buffer. Anything else (false, nothing read) is left to
+// Tag(), which tells what is wrong with it.
+bool XmlScanner::QuickTag(Token& token) {
+    const char* const begin = buffer_.data() + pos_;
+    const char* const stop = buffer_.data() + end_;
+    const char* p = begin + 1;
+    if (p < stop && *p == '/') {
+        const char* const name = ++p;
+        const char* colon = nullptr;
+        for (; p < stop && IsNameChar(*p); ++p)
+            if (*p == ':') colon = p;
+        const std::string_view full(name, static_cast<std::size_t>(p - name));
+        while (p < stop && IsSpace(*p)) ++p;
+        if (p == stop || *p != '>' || openSizes_.empty()) return false;
+        const std::size_t size = openSizes_.back();
+        if (!Same(full, std::string_view(open_).substr(open_.size() - size))) return false;
+        open_.resize(open_.size() - size);
+        openSizes_.pop_back();
+        SetName(full, colon ? static_cast<std::size_t>(colon - name) : std::string_view::npos);
+        pos_ += static_cast<std::size_t>(p + 1 - begin);
+        token = Token::End;
+        return true;
+    }
+    if (p == stop || !IsNameStart(*p)) return false;
+    const char* const name = p;
+    const char* colon = nullptr;
+    for (; p < stop && IsNameChar(*p); ++p)
+        if (*p == ':') colon = p;
+    const std::string_view full(name, static_cast<std::size_t>(p - name));
+    attributes_.clear();
+    bool empty = false;
+    for (bool spaced = false;; spaced = false) {
+        // Between the name or a value and what follows.
+        for (; p < stop && IsSpace(*p); ++p) spaced = true;
+        if (p == stop) return false;
+        if (*p == '>') break;
+        if (*p == '/') {
+            if (p + 1 == stop || p[1] != '>') return false;
+            empty = true;
+            ++p;
+            break;
+        }
+        if (!spaced || !IsNameStart(*p)) return false;
+        const char* const attribute = p;
+        std::size_t prefix = 0;
+        for (; p < stop && IsNameChar(*p); ++p)
+            if (*p == ':') prefix = static_cast<std::size_t>(p + 1 - attribute);
+        const std::string_view attributeName(attribute, static_cast<std::size_t>(p - attribute));
+        while (p < stop && IsSpace(*p)) ++p;
+        if (p == stop || *p != '=') return false;
+        ++p;
+        while (p < stop && IsSpace(*p)) ++p;
+        if (p == stop || (*p != '"' && *p != '\'')) return false;
+        const char quote = *p++;
+        const auto* const close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(stop - p)));
+        if (!close || std::memchr(p, '<', static_cast<std::size_t>(close - p))) return false;
+        for (const RawAttribute& seen : attributes_)
+            if (Same(seen.name, attributeName)) return false;
+        attributes_.push_back({attributeName, std::string_view(p, static_cast<std::size_t>(close - p)), prefix});
+        p = close + 1;
+    }
+    if (openSizes_.empty() && rootSeen_) return false;
+    rootSeen_ = true;
+    SetName(full, colon ? static_cast<std::size_t>(colon - name) : std::string_view::npos);
+    if (empty) {
+        // The name stays in the buffer until the End that follows.
+        pendingEnd_ = true;
+    } else {
+        open_.append(full);
+        openSizes_.push_back(full.size());
+    }
+    for (RawAttribute& a : attributes_) a.name.remove_prefix(a.prefix);
+    pos_ += static_cast<std::size_t>(p + 1 - begin);
+    token = Token::Start;
+    return true;
+}
+
+XmlScanner::Token XmlScanner::Tag() {
     // The whole tag, up to its ">" outside the quotes.
     std::size_t i = 1;
     char quote = 0;
@@ -194,7 +311,7 @@ XmlScanner::Token XmlScanner::StartOrEnd() {
         endName_.assign(name);
         open_.resize(open_.size() - size);
         openSizes_.pop_back();
-        local_ = LocalName(endName_);
+        SetName(endName_, endName_.rfind(':'));
         return Token::End;
     }
 
@@ -227,28 +344,53 @@ XmlScanner::Token XmlScanner::StartOrEnd() {
         for (const RawAttribute& seen : attributes_)
             if (seen.name == attribute)
                 Fail("el atributo " + std::string(attribute) + " está dos veces en <" + std::string(name) + ">");
-        attributes_.push_back({attribute, body.substr(n + 1, close - n - 1)});
+        attributes_.push_back({attribute, body.substr(n + 1, close - n - 1), 0});
         n = close + 1;
     }
     if (openSizes_.empty() && rootSeen_) Fail("tiene más de un elemento principal");
     rootSeen_ = true;
-    local_ = LocalName(name);
+    SetName(name, name.rfind(':'));
     if (empty) {
         endName_.assign(name);
-        local_ = LocalName(endName_);
+        SetName(endName_, endName_.rfind(':'));
         pendingEnd_ = true;
     } else {
         open_.append(name);
         openSizes_.push_back(name.size());
     }
     // The prefixes of the attribute names go once the duplicates are known.
-    for (RawAttribute& a : attributes_) a.name = LocalName(a.name);
+    for (RawAttribute& a : attributes_) {
+        const std::size_t colon = a.name.rfind(':');
+        if (colon == std::string_view::npos) continue;
+        a.prefix = colon + 1;
+        a.name.remove_prefix(colon + 1);
+    }
     return Token::Start;
+}
+
+void XmlScanner::SetName(std::string_view name, std::size_t colon) {
+    if (colon == std::string_view::npos) {
+        prefix_ = {};
+        local_ = name;
+    } else {
+        prefix_ = name.substr(0, colon);
+        local_ = name.substr(colon + 1);
+    }
+}
+
+std::string_view XmlScanner::AttributePrefix(std::size_t i) const {
+    const RawAttribute& a = attributes_[i];
+    return a.prefix == 0 ? std::string_view() : std::string_view(a.name.data() - a.prefix, a.prefix - 1);
+}
+
+void XmlScanner::AttributeValue(std::size_t i, std::string& value) const {
+    value.clear();
+    Decode(attributes_[i].value, value, true);
 }
 
 bool XmlScanner::Attribute(std::string_view name, std::string& value) const {
     for (const RawAttribute& a : attributes_) {
-        if (a.name == name) {
+        if (Same(a.name, name)) {
             value.clear();
             Decode(a.value, value, true);
             return true;
@@ -274,7 +416,17 @@ void XmlScanner::AppendText(std::string& out) const {
 }
 
 void XmlScanner::Decode(std::string_view raw, std::string& out, bool attribute) const {
+    // Most texts have no entity and no line end: they are taken as they are.
+    std::size_t plain = 0;
     bool ascii = true;
+    for (; plain < raw.size() && Is(raw[plain], PlainText); ++plain)
+        if (static_cast<unsigned char>(raw[plain]) >= 0x80) ascii = false;
+    if (plain == raw.size()) {
+        if (!ascii && !IsUtf8(raw)) Fail("un texto que no es UTF-8");
+        out.append(raw);
+        return;
+    }
+    ascii = true;
     for (std::size_t i = 0; i < raw.size();) {
         const std::size_t amp = raw.find('&', i);
         const std::string_view plain = raw.substr(i, amp == std::string_view::npos ? raw.size() - i : amp - i);

@@ -25,9 +25,17 @@ public:
     Token Next();
     // The element's name without its prefix (Start and End).
     std::string_view Name() const { return local_; }
+    // Its prefix, without the ":" ("" when it has none).
+    std::string_view Prefix() const { return prefix_; }
     // The value of the attribute of the element just started whose name,
     // without its prefix, is `name`; false when it has none.
     bool Attribute(std::string_view name, std::string& value) const;
+    // The attributes of the element just started, one by one: the prefix
+    // and the name of attribute `i`, and its value.
+    std::size_t AttributeCount() const { return attributes_.size(); }
+    std::string_view AttributePrefix(std::size_t i) const;
+    std::string_view AttributeName(std::size_t i) const { return attributes_[i].name; }
+    void AttributeValue(std::size_t i, std::string& value) const;
     // The characters of the Text token just read, appended to `out`.
     void AppendText(std::string& out) const;
     // Passes over the rest of the element just started, its end included.
@@ -38,6 +46,7 @@ private:
     struct RawAttribute {
         std::string_view name;   // without its prefix
         std::string_view value;  // as written, between the quotes
+        std::size_t prefix;      // the length of the prefix left out, ":" included
     };
     // Makes at least `n` bytes from pos_ available; false at the end.
     bool Have(std::size_t n) { return end_ - pos_ >= n || Fill(n); }
@@ -45,6 +54,9 @@ private:
     std::size_t Find(char c, std::size_t from);  // index from pos_, or npos at the end
     std::size_t FindText(std::string_view text, std::size_t from);
     Token StartOrEnd();
+    bool QuickTag(Token& token);
+    Token Tag();
+    void SetName(std::string_view name, std::size_t colon);
     void Markup();  // <! and <? constructs
     void Decode(std::string_view raw, std::string& out, bool attribute) const;
 
@@ -58,6 +70,7 @@ private:
     std::size_t tokenStart_ = 0;  // for the line of a failure
 
     std::string_view local_;
+    std::string_view prefix_;
     std::string_view text_;
     bool cdata_ = false;
     bool pendingEnd_ = false;  // the End of an empty element comes next

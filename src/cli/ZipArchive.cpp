@@ -147,14 +147,6 @@ std::string ZipReader::ReadAll(const std::string& name) {
     return all;
 }
 
-qint64 ZipEntryDevice::readData(char* data, qint64 size) {
-    if (ended_) return -1;
-    if (size <= 0) return 0;
-    const std::size_t got = zip_.Read(data, static_cast<std::size_t>(size));
-    if (got == 0) ended_ = true;
-    return ended_ ? -1 : static_cast<qint64>(got);
-}
-
 ZipWriter::ZipWriter(int fd) : io_(new Io) {
     io_->fd = fd;
     zlib_filefunc64_def functions = Functions();

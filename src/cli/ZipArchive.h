@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <QIODevice>
 
 // Zip files, the container of .xlsx and .ods, with minizip; every read and
 // write goes through the file-system seam. Failures throw EInOutError with
@@ -30,21 +29,6 @@ private:
     Io* io_;
     void* zip_ = nullptr;
     bool entryOpen_ = false;
-};
-
-// The open entry of a ZipReader as a sequential device, for QXmlStreamReader.
-class ZipEntryDevice : public QIODevice {
-public:
-    explicit ZipEntryDevice(ZipReader& zip) : zip_(zip) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 size) override;
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    ZipReader& zip_;
-    bool ended_ = false;
 };
 
 // Writes a zip file at an open, empty, seekable descriptor.

@@ -149,6 +149,28 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
+std::string ReplacedAll(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// The .ods at `from` with its content replaced by `content`, at `to`.
+void ReplaceContent(const std::string& from, const std::string& to, const std::string& content) {
+    ZipReader in(from);
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+        ZipWriter out(fd);
+        out.Add("mimetype", false);
+        out.Write(in.ReadAll("mimetype"));
+        out.Add("content.xml", true);
+        out.Write(content);
+        out.Close();
+    }
+    ::close(fd);
+}
+
 // The sheet's own XML, read by our reader: character references and
 // Excel's _xHHHH_ are the characters they stand for, and a sheet that is
 // not well-formed is refused with the part and line, adding nobody.
@@ -185,6 +207,66 @@ TEST_F(SpreadsheetTest, TheSheetsXmlIsDecodedOrRefusedWithItsPartAndLine) {
             << refused.err;
         EXPECT_NE(refused.err.find("(xl/worksheets/sheet1.xml, línea "), std::string::npos) << refused.err;
         EXPECT_EQ(ReadData(data).size(), 1u);
+    }
+}
+
+// The .ods's elements and attributes are known by their namespaces, whatever
+// the prefixes the file gives them; a prefix never declared is refused, and
+// a table-cell of another namespace is no cell.
+TEST_F(SpreadsheetTest, TheOdsNamesAreReadThroughTheirNamespaces) {
+    const std::vector<TEmpleado> records = {PayrollEmployee(1), PayrollEmployee(2)};
+    const std::string data = WriteData("datos.orv", records);
+    ASSERT_EQ(Command({"exportar", data, Path("h.ods")}).status, 0);
+    const std::string content = ZipReader(Path("h.ods")).ReadAll("content.xml");
+    ASSERT_NE(content.find("xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""), std::string::npos);
+    ASSERT_NE(content.find("<table:table-cell office:value-type=\"float\""), std::string::npos);
+
+    std::string renamed = ReplacedAll(ReplacedAll(content, "<table:", "<t:"), "</table:", "</t:");
+    renamed = ReplacedAll(renamed, " table:", " t:");
+    renamed = ReplacedAll(renamed, "office:value", "o:value");
+    renamed = Replaced(renamed, "xmlns:table=", "xmlns:t=");
+    renamed = Replaced(renamed,
+                       "xmlns:office=", "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" xmlns:o=");
+    // Every cell of the first employee stands beside one of another namespace.
+    const std::size_t second = renamed.find("<t:table-row>", renamed.find("<t:table-row>") + 1);
+    ASSERT_NE(second, std::string::npos);
+    renamed.insert(renamed.find("<t:table-cell", second),
+                   "<x:table-cell xmlns:x=\"urn:otro\" o:value-type=\"string\"><text:p>no</text:p></x:table-cell>");
+    // A paragraph's spans are in the text namespace as its default; their
+    // <s/> is a space only in that namespace.
+    renamed =
+        Replaced(renamed, "<text:p>Nombre</text:p>",
+                 "<text:p><span xmlns=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">Nom<s xmlns=\"urn:otro\"/>"
+                 "b<span>r</span>e</span></text:p>");
+    renamed = Replaced(renamed, "<text:p>Cargo</text:p>",
+                       "<text:p><span xmlns=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">Car</span>"
+                       "<s xmlns=\"urn:otro\"/>go</text:p>");
+    ReplaceContent(Path("h.ods"), Path("prefijos.ods"), renamed);
+    const std::string copy = Path("copia.orv");
+    const Run run = Command({"importar", copy, Path("prefijos.ods")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto imported = ReadData(copy);
+    ASSERT_EQ(imported.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_TRUE(SameFields(imported[i], records[i])) << i;
+
+    const struct {
+        std::string content;
+        std::string reason;
+    } refused[] = {
+        {Replaced(content, "xmlns:table=", "xmlns:tabla="), "el prefijo «table» no está declarado"},
+        {Replaced(content, "<text:p>Nombre", "<text:p x:y=\"1\">Nombre"), "el prefijo «x» no está declarado"},
+        {Replaced(content, "</table:table-row>", "</table:table-rows>"),
+         "se esperaba </table:table-row> y dice </table:table-rows>"},
+    };
+    for (const auto& c : refused) {
+        ReplaceContent(Path("h.ods"), Path("dañada.ods"), c.content);
+        const Run bad = Command({"importar", data, Path("dañada.ods")});
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_EQ(bad.err.rfind("empleados: " + Path("dañada.ods") + ": la planilla está dañada: " + c.reason, 0), 0u)
+            << bad.err;
+        EXPECT_NE(bad.err.find("(content.xml, línea "), std::string::npos) << bad.err;
+        EXPECT_EQ(ReadData(data).size(), records.size());
     }
 }
 

@@ -156,6 +156,64 @@ TEST(XmlScannerTest, CutOrDamagedSheetsAreRefusedNeverCrashedOn) {
     }
 }
 
+// Ordinary tags are read in one pass, the rest (and any tag longer than the
+// scanner's window) the careful way: both give the same tokens. Each tag is
+// read as it stands and with a long attribute before its others.
+TEST(XmlScannerTest, LongAndShortTagsGiveTheSameTokens) {
+    const std::string padding = " pad=\"" + std::string(9000, 'p') + "\"";
+    const struct {
+        std::string open;  // the start tag, without its "<" and ">"
+        std::string tokens;
+    } cases[] = {
+        {"c r=\"B3\" t=\"s\"", "<c r=B3 t=s>[1]</c>"},
+        {"c r = 'B3'\n\tt\t=\r\n\"s\" ", "<c r=B3 t=s>[1]</c>"},
+        {"x:c x:r=\"B3\" xmlns:x=\"u\"", "<c r=B3>[1]</c>"},
+        {"c r=\"a>b\" t='\"'", "<c r=a>b t=\">[1]</c>"},
+        {"c r=\"&lt;&#x41;\" t=\"\xC3\xA9\"", "<c r=<A t=\xC3\xA9>[1]</c>"},
+        {"c r=\"\"", "<c r=>[1]</c>"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t name = c.open.find_first_of(" \n");
+        const std::string tag = c.open.substr(0, name);
+        for (const std::string& pad : {std::string(), padding}) {
+            const std::string xml = "<" + tag + pad + c.open.substr(name) + ">1</" + tag + " >";
+            for (const std::size_t piece : {std::size_t(1), std::size_t(1) << 20})
+                EXPECT_EQ(Tokens(xml, piece), c.tokens) << c.open << (pad.empty() ? "" : " padded");
+        }
+    }
+    // Empty elements, either way.
+    EXPECT_EQ(Tokens("<a><b r=\"1\"/><b" + padding + " r=\"2\"/></a>", 1), "<a><b r=1></b><b r=2></b></a>");
+}
+
+TEST(XmlScannerTest, PrefixesAndEveryAttributeAreTold) {
+    const std::string padding = " pad=\"" + std::string(9000, 'p') + "\"";
+    for (const std::string& pad : {std::string(), padding}) {
+        XmlScanner scanner(Pieces("<t:cell" + pad + " o:type=\"float\" value=\"1&amp;2\" a:b:c=\"x\"/>", 3),
+                           "parte.xml");
+        ASSERT_EQ(scanner.Next(), XmlScanner::Token::Start);
+        EXPECT_EQ(scanner.Prefix(), "t");
+        EXPECT_EQ(scanner.Name(), "cell");
+        std::string attributes;
+        std::string value;
+        for (std::size_t i = 0; i < scanner.AttributeCount(); ++i) {
+            if (scanner.AttributeName(i) == "pad") continue;
+            scanner.AttributeValue(i, value);
+            attributes += "[" + std::string(scanner.AttributePrefix(i)) + "|" + std::string(scanner.AttributeName(i)) +
+                          "=" + value + "]";
+        }
+        EXPECT_EQ(attributes, "[o|type=float][|value=1&2][a:b|c=x]") << (pad.empty() ? "" : "padded");
+        ASSERT_EQ(scanner.Next(), XmlScanner::Token::End);
+        EXPECT_EQ(scanner.Prefix(), "t");
+        EXPECT_EQ(scanner.Name(), "cell");
+    }
+    XmlScanner scanner(Pieces("<a:b:c></a:b:c >", 1), "parte.xml");
+    ASSERT_EQ(scanner.Next(), XmlScanner::Token::Start);
+    EXPECT_EQ(scanner.Prefix(), "a:b");
+    ASSERT_EQ(scanner.Next(), XmlScanner::Token::End);
+    EXPECT_EQ(scanner.Prefix(), "a:b");
+    EXPECT_EQ(scanner.Name(), "c");
+}
+
 TEST(XmlScannerTest, SkipElementPassesOverNestedElementsToTheEnd) {
     XmlScanner scanner(Pieces("<a><f><g>1</g><g/></f><v>2</v></a>", 2), "parte.xml");
     EXPECT_EQ(scanner.Next(), XmlScanner::Token::Start);
