@@ -9,7 +9,7 @@
 #include "data/Errors.h"
 #include "data/NumberText.h"
 #include "data/PanelRows.h"
-#include "data/Windows1252Text.h"
+#include "data/Windows1252.h"
 #include "operations/PayComputation.h"
 
 namespace {
@@ -188,7 +188,7 @@ bool IsControlByte(unsigned char b) {
 }
 
 std::string ControlName(unsigned char b) {
-    const char32_t c = FromWindows1252(std::string_view(reinterpret_cast<const char*>(&b), 1)).at(0).unicode();
+    const char32_t c = Windows1252CodePoint(b);
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
     std::string name = code;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "cli/ProblemList.h"
 #include "cli/TerminalText.h"
 #include "cli/Utf8.h"
+#include "data/ByteBuffer.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/Posix.h"
@@ -45,7 +47,7 @@ struct InputPlan {
 // problems is reported as such whatever became of the spill.
 class RecordSpill {
 public:
-    explicit RecordSpill(const std::string& dataFile) : buffer_(BufferRecords) {
+    explicit RecordSpill(const std::string& dataFile) : buffer_(BufferRecords * RecordSize) {
         FileSystem& fs = CurrentFileSystem();
         std::string real;
         folder_ = FolderOf(fs.RealPath(dataFile.c_str(), real) ? real : dataFile);
@@ -82,9 +84,9 @@ public:
     // Keeps `record`, the next one checked.
     void Add(const TEmpleado& record) {
         if (failure_) return;
-        buffer_[buffered_++] = record;
+        std::memcpy(buffer_.data() + buffered_++ * RecordSize, &record, RecordSize);
         ++count_;
-        if (buffered_ == buffer_.size()) WriteBuffer();
+        if (buffered_ == BufferRecords) WriteBuffer();
     }
     // Writes what waits; then the failure, if any, of everything so far.
     const std::optional<EInOutError>& Finish() {
@@ -107,7 +109,7 @@ public:
             buffered_ = records;
             next_ = 0;
         }
-        record = buffer_[next_++];
+        std::memcpy(&record, buffer_.data() + next_++ * RecordSize, RecordSize);
         ++read_;
         return true;
     }
@@ -131,7 +133,7 @@ private:
     std::string folder_;
     int fd_ = -1;
     std::optional<EInOutError> failure_;
-    std::vector<TEmpleado> buffer_;
+    ByteBuffer buffer_;         // BufferRecords records, not cleared: a one-row import touches one page
     std::size_t buffered_ = 0;  // records in the buffer: to write, or read and not yet given
     std::size_t next_ = 0;      // the next record to give from the buffer
     std::int64_t count_ = 0;    // records kept

@@ -2,7 +2,7 @@
 // The entry points of the graphical module (empleados-graphical.so): the
 // window and the printing command, which need Qt Gui, Widgets and
 // PrintSupport. The program loads the module only to call one of them
-// (app/GraphicalPart.h), so exportar and importar start on Qt Core alone.
+// (app/GraphicalPart.h), so exportar and importar start without Qt.
 // The names are C names, looked up with dlsym.
 #include <iosfwd>
 #include <string>

@@ -30,12 +30,15 @@ QByteArray Read(const QString& path) {
 
 }  // namespace
 
-// The libraries the program itself needs, as the dynamic linker loads them.
-TEST(GraphicalPart, TheProgramItselfNeedsNoDisplayLibrary) {
+// The libraries the program itself needs, as the dynamic linker loads them:
+// the command line's start loads no Qt library at all (nor ICU, which Qt
+// Core brings), only the C and C++ libraries and minizip.
+TEST(GraphicalPart, TheProgramItselfNeedsNoQtLibrary) {
     const Finished dynamic = RunToEnd("readelf", {"-d", EMPLEADOS_BINARY});
     ASSERT_EQ(dynamic.status, 0) << dynamic.err;
-    EXPECT_NE(dynamic.out.find("libQt6Core"), std::string::npos) << dynamic.out;
-    for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libQt6Svg", "libQt6DBus"})
+    EXPECT_NE(dynamic.out.find("(NEEDED)"), std::string::npos) << dynamic.out;
+    EXPECT_NE(dynamic.out.find("libminizip"), std::string::npos) << dynamic.out;
+    for (const char* library : {"libQt6", "libicu"})
         EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library << " in\n" << dynamic.out;
 }
 
