@@ -143,6 +143,7 @@ bool OdsRows::ReadRow() {
         const Token token = Step();
         if ((token == Token::End && Is(Space::Table, "table")) || token == Token::EndOfDocument) {
             ended_ = true;
+            zip_.ReadToEnd();
             return false;
         }
         if (token == Token::Start && Is(Space::Table, "table-row")) break;

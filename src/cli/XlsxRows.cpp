@@ -163,6 +163,7 @@ InputRows::Result XlsxRows::Next() {
             const Token token = xml_->Next();
             if (token == Token::EndOfDocument || (token == Token::End && xml_->Name() == "sheetData")) {
                 ended_ = true;
+                zip_.ReadToEnd();
                 return Result::End;
             }
             if (token == Token::Start && xml_->Name() == "row") break;

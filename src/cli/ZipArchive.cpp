@@ -134,9 +134,25 @@ void ZipReader::Open(const std::string& name) {
 }
 
 std::size_t ZipReader::Read(char* buffer, std::size_t size) {
+    if (!entryOpen_) return 0;
     const int got = unzReadCurrentFile(zip_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
     if (got < 0) Fail(got);
+    if (got == 0) {
+        // The entry's checksum is only compared when it is closed, after its
+        // last byte: bytes that inflate cleanly but are not the ones stored
+        // are refused there.
+        entryOpen_ = false;
+        const int closed = unzCloseCurrentFile(zip_);
+        if (closed == UNZ_CRCERROR)
+            throw Exception("la planilla está dañada: su contenido no coincide con su suma de control (CRC)");
+        if (closed != UNZ_OK) Fail(closed);
+    }
     return static_cast<std::size_t>(got);
+}
+
+void ZipReader::ReadToEnd() {
+    char buffer[1 << 16];
+    while (Read(buffer, sizeof buffer) > 0) {}
 }
 
 std::string ZipReader::ReadAll(const std::string& name) {

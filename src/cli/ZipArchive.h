@@ -17,8 +17,12 @@ public:
     bool Has(const std::string& name);
     // Opens entry `name` for Read (throws when the file has none).
     void Open(const std::string& name);
-    // Up to `size` bytes of the open entry; 0 at its end.
+    // Up to `size` bytes of the open entry; 0 at its end, once its checksum
+    // matched (a damaged entry throws).
     std::size_t Read(char* buffer, std::size_t size);
+    // Reads what is left of the open entry, so that its checksum is
+    // compared even when the reader needed no more of it.
+    void ReadToEnd();
     // A whole (small) entry.
     std::string ReadAll(const std::string& name);
 

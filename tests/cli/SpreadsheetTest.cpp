@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <random>
+#include <tuple>
 #include "CliFixture.h"
 #include "cli/ZipArchive.h"
 
@@ -267,6 +268,47 @@ TEST_F(SpreadsheetTest, TheOdsNamesAreReadThroughTheirNamespaces) {
             << bad.err;
         EXPECT_NE(bad.err.find("(content.xml, línea "), std::string::npos) << bad.err;
         EXPECT_EQ(ReadData(data).size(), records.size());
+    }
+}
+
+// `bytes` of a zip file with the checksum its headers (local and central)
+// give entry `name` changed, its contents untouched.
+std::string WithWrongChecksum(std::string bytes, const std::string& name) {
+    int changed = 0;
+    for (const auto& [signature, checksumAt, nameLengthAt, nameAt] :
+         {std::tuple{std::string("PK\x03\x04", 4), 14, 26, 30}, std::tuple{std::string("PK\x01\x02", 4), 16, 28, 46}}) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+            const auto length = static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + nameLengthAt]) |
+                                                         static_cast<unsigned char>(bytes[at + nameLengthAt + 1]) << 8);
+            if (bytes.compare(at + nameAt, length, name) != 0 || length != name.size()) continue;
+            bytes[at + checksumAt] = static_cast<char>(bytes[at + checksumAt] ^ 0x5A);
+            ++changed;
+        }
+    }
+    EXPECT_EQ(changed, 2) << name;
+    return bytes;
+}
+
+// Contents that inflate cleanly but are not the bytes the file stored are
+// refused, whatever else of the sheet was read, and nothing is added.
+TEST_F(SpreadsheetTest, AnEntryWhoseChecksumDoesNotMatchIsRefused) {
+    const std::string source = WriteData("fuente.orv", {PayrollEmployee(1), PayrollEmployee(2)});
+    for (const auto& [extension, entry] :
+         {std::pair<std::string, std::string>{"xlsx", "xl/worksheets/sheet1.xml"}, {"ods", "content.xml"}}) {
+        SCOPED_TRACE(entry);
+        const std::string good = Path("buena." + extension);
+        ASSERT_EQ(Command({"exportar", source, good}).status, 0);
+        const std::string bad = Path("dañada." + extension);
+        WriteBytes(bad, WithWrongChecksum(ReadBytes(good), entry));
+        const std::string data = WriteData("datos-" + extension + ".orv", {});
+        const Run refused = Command({"importar", data, bad});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err,
+                  "empleados: " + bad +
+                      ": la planilla está dañada: su contenido no coincide con su suma de control (CRC).\n");
+        EXPECT_EQ(ReadData(data).size(), 0u);
+        EXPECT_EQ(Command({"importar", data, good}).status, 0);
+        EXPECT_EQ(ReadData(data).size(), 2u);
     }
 }
 
