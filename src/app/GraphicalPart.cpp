@@ -35,9 +35,9 @@ void* Entry(const char* name, std::ostream& err) {
         if (!folder.empty()) {
             for (const std::string& candidate :
                  {folder + "/" + ModuleName, folder + "/" EMPLEADOS_GRAPHICAL_FROM_PROGRAM "/" + ModuleName}) {
-                // RTLD_NOW: a module that does not fit the program fails here,
-                // not half-way through a command.
-                module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+                // Lazy binding, as the dynamic linker starts a program: the
+                // window's start resolves only the Qt functions it calls.
+                module = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL);
                 if (module) break;
                 if (access(candidate.c_str(), F_OK) == 0) {
                     why = dlerror();

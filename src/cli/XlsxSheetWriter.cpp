@@ -182,10 +182,18 @@ void XlsxSheetWriter::StartCell() {
         sheet_ += "\">";
         rowStarted_ = true;
     }
-    sheet_ += "<c r=\"";
-    AppendColumn(column_, sheet_);
-    sheet_.append(rowNumber_, rowNumberSize_);
-    sheet_ += '"';
+    // A cell's name may be left out when it follows the row's previous cell
+    // (or starts the row): readers place it there. A fifth of the sheet's
+    // bytes, and of the time to deflate them, for a full row of employees.
+    if (column_ == nextUnnamed_) {
+        sheet_ += "<c";
+    } else {
+        sheet_ += "<c r=\"";
+        AppendColumn(column_, sheet_);
+        sheet_.append(rowNumber_, rowNumberSize_);
+        sheet_ += '"';
+    }
+    nextUnnamed_ = column_ + 1;
 }
 
 void XlsxSheetWriter::Text(std::string_view text) {
@@ -225,6 +233,7 @@ void XlsxSheetWriter::EndRow() {
     rowStarted_ = false;
     ++row_;
     column_ = 0;
+    nextUnnamed_ = 0;
     if (sheet_.size() >= WriteSize) {
         zip_.Write(sheet_);
         sheet_.clear();

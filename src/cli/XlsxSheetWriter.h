@@ -26,6 +26,7 @@ private:
     std::string sheet_;
     std::uint32_t row_ = 0;  // from 0
     std::uint32_t column_ = 0;
+    std::uint32_t nextUnnamed_ = 0;  // the column a cell without a name would take
     bool rowStarted_ = false;
     char rowNumber_[12];  // row_ + 1, as the cell names write it
     std::size_t rowNumberSize_ = 0;
