@@ -35,10 +35,21 @@ Extended Widen(const Real48& r) {
     for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | r.Bytes[i];
     const bool negative = (fraction >> 39) & 1;
     fraction &= (std::uint64_t(1) << 39) - 1;
-    // 40-bit significand 1.f, scaled so its lowest bit is worth 2^(E-129-39).
-    const std::uint64_t significand = (std::uint64_t(1) << 39) | fraction;
-    const Extended magnitude = std::ldexp(static_cast<Extended>(significand), exponent - 129 - 39);
-    return negative ? -magnitude : magnitude;
+    // 1.f times 2^(E-129), written straight into the x87 layout: the 40-bit
+    // significand 1.f at the top of the 64-bit one (its integer bit
+    // explicit), the exponent rebiased from 129 to 16383. Every six-byte
+    // exponent (1 to 255) is a normal extended one, so this is exact, the
+    // same value as scaling the significand with ldexp, without its cost on
+    // every number of a listing or an export.
+    const std::uint64_t significand = ((std::uint64_t(1) << 39) | fraction) << 24;
+    const unsigned signAndExponent = (negative ? 0x8000u : 0u) | unsigned(exponent - 129 + 16383);
+    unsigned char raw[sizeof(Extended)] = {};
+    std::memcpy(raw, &significand, 8);
+    raw[8] = static_cast<unsigned char>(signAndExponent & 0xFF);
+    raw[9] = static_cast<unsigned char>(signAndExponent >> 8);
+    Extended value;
+    std::memcpy(&value, raw, sizeof(Extended));
+    return value;
 }
 
 void Narrow(Extended value, Real48& target) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "data/Errors.h"
@@ -63,6 +64,29 @@ TEST(Real48, WidenIsExact) {
     const Extended zero = Widen(Bytes({0x00, 0x12, 0x34, 0x56, 0x78, 0x9A}));
     EXPECT_EQ(zero, 0.0L);
     EXPECT_FALSE(std::signbit(zero));
+}
+
+// Every exponent, both signs and fractions from the ends and the middle:
+// the value is (1 + f / 2^39) * 2^(E - 129), and narrowing it gives the
+// same six bytes back.
+TEST(Real48, WidenGivesTheValueOfEveryExponentAndFraction) {
+    for (int exponent = 1; exponent <= 255; ++exponent) {
+        for (const std::uint64_t fraction : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(0x5555555555) >> 1,
+                                             std::uint64_t(0x4000000000) - 1, std::uint64_t(0x0123456789)}) {
+            for (const bool negative : {false, true}) {
+                const std::uint64_t high = (negative ? std::uint64_t(1) << 39 : 0) | fraction;
+                const Real48 r = Bytes({static_cast<std::uint8_t>(exponent), static_cast<std::uint8_t>(high),
+                                        static_cast<std::uint8_t>(high >> 8), static_cast<std::uint8_t>(high >> 16),
+                                        static_cast<std::uint8_t>(high >> 24), static_cast<std::uint8_t>(high >> 32)});
+                const Extended magnitude =
+                    std::ldexp(1.0L + static_cast<Extended>(fraction) / 549755813888.0L, exponent - 129);
+                ASSERT_EQ(Widen(r), negative ? -magnitude : magnitude) << exponent << " " << fraction;
+                Real48 back{};
+                Narrow(Widen(r), back);
+                ASSERT_EQ(std::memcmp(&back, &r, sizeof r), 0) << exponent << " " << fraction;
+            }
+        }
+    }
 }
 
 TEST(Real48, TinyMagnitudesBecomeZeroWithoutSign) {
