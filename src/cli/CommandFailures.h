@@ -18,9 +18,12 @@ class CommandFailures {
 public:
     explicit CommandFailures(std::string dataFile);
 
-    // The file the next steps read or write.
-    void WorkingOn(const std::string& file) { current_ = file; }
-    const std::string& Current() const { return current_; }
+    // The file the next steps read or write. A command switches for every
+    // record it reads and writes, so only the name's place is kept: the
+    // name must outlive this object.
+    void WorkingOn(const std::string& file) { current_ = &file; }
+    void WorkingOn(std::string&&) = delete;
+    const std::string& Current() const { return *current_; }
 
     std::string FileOf(const std::exception& failure) const;
     // "empleados: FILE: MESSAGE." as ReportFailure writes it; ExitFailed.
@@ -29,5 +32,5 @@ public:
 private:
     FailedFileWitness witness_;
     std::string dataFile_;
-    std::string current_;
+    const std::string* current_;
 };

@@ -93,6 +93,8 @@ XmlScanner::Token OdsRows::Step() {
     return token;
 }
 
+// As XmlScanner::SkipElement, but each step goes through Step(), which
+// keeps the namespace bindings of the elements passed over.
 void OdsRows::Skip() {
     for (long depth = 1; depth > 0;) {
         const Token token = Step();

@@ -26,6 +26,18 @@ ExtendedParts Split(Extended value) {
     return parts;
 }
 
+// The inverse of Split.
+Extended Join(const ExtendedParts& parts) {
+    const unsigned signAndExponent = (parts.negative ? 0x8000u : 0u) | unsigned(parts.biasedExponent);
+    unsigned char raw[sizeof(Extended)] = {};
+    std::memcpy(raw, &parts.significand, 8);
+    raw[8] = static_cast<unsigned char>(signAndExponent & 0xFF);
+    raw[9] = static_cast<unsigned char>(signAndExponent >> 8);
+    Extended value;
+    std::memcpy(&value, raw, sizeof(Extended));
+    return value;
+}
+
 }  // namespace
 
 Extended Widen(const Real48& r) {
@@ -41,15 +53,7 @@ Extended Widen(const Real48& r) {
     // exponent (1 to 255) is a normal extended one, so this is exact, the
     // same value as scaling the significand with ldexp, without its cost on
     // every number of a listing or an export.
-    const std::uint64_t significand = ((std::uint64_t(1) << 39) | fraction) << 24;
-    const unsigned signAndExponent = (negative ? 0x8000u : 0u) | unsigned(exponent - 129 + 16383);
-    unsigned char raw[sizeof(Extended)] = {};
-    std::memcpy(raw, &significand, 8);
-    raw[8] = static_cast<unsigned char>(signAndExponent & 0xFF);
-    raw[9] = static_cast<unsigned char>(signAndExponent >> 8);
-    Extended value;
-    std::memcpy(&value, raw, sizeof(Extended));
-    return value;
+    return Join({((std::uint64_t(1) << 39) | fraction) << 24, exponent - 129 + 16383, negative});
 }
 
 void Narrow(Extended value, Real48& target) {
