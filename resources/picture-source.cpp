@@ -1,6 +1,7 @@
 // A build tool: writes a picture as C++ source, its pixels exactly as Qt
-// decodes them, so that the program starts without decoding a PNG (see
-// src/ui/RawPicture.h). Usage: picture_source PICTURE NAME OUTPUT.cpp
+// decodes them and in the layout a pixmap keeps on a true-colour screen, so
+// that the program starts without decoding a PNG or converting its pixels
+// (see src/ui/RawPicture.h). Usage: picture_source PICTURE NAME OUTPUT.cpp
 #include <QFile>
 #include <QColorSpace>
 #include <QImage>
@@ -11,11 +12,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PICTURE NAME OUTPUT.cpp\n", argv[0]);
         return 2;
     }
-    const QImage image(QString::fromLocal8Bit(argv[1]));
+    QImage image(QString::fromLocal8Bit(argv[1]));
     if (image.isNull()) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
+    // A 256-colour picture made a pixmap is converted to true colour, pixel
+    // by pixel, every time the program starts: for the splash that was more
+    // than two milliseconds before its window could be shown. The colours
+    // stay exactly those of the picture.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     QByteArray out;
     out += "// Made from " + QByteArray(argv[1]).mid(QByteArray(argv[1]).lastIndexOf('/') + 1) +
            " by picture_source while building: not to be edited.\n";

@@ -4,8 +4,9 @@
 #include <QImage>
 
 // A picture compiled into the program as its decoded pixels (made from the
-// PNGs in resources/ by the build tool picture_source), so that showing it
-// costs no decoding: the start-up's first paint does not wait for a PNG.
+// PNGs in resources/ by the build tool picture_source), in the layout a
+// pixmap keeps on a true-colour screen, so that showing it costs no decoding
+// and no conversion: the start-up's first paint does not wait for a PNG.
 struct RawPicture {
     int width, height, bytesPerLine;
     int format;  // a QImage::Format

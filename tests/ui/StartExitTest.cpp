@@ -1,5 +1,7 @@
 // Start-up (the scratch file) and the confirmed exit.
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -200,6 +202,18 @@ TEST_F(StartExitTest, ClosingTheMainWindowClosesTheSplash) {
     EXPECT_TRUE(CloseAnswering(IDYES));
     EXPECT_FALSE(splash.isVisible());
     form->Form2 = nullptr;
+}
+
+TEST_F(StartExitTest, TheMainWindowShowsAtTheScreensCentreAndIsNeverMovedBack) {
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+    form->show();
+    EXPECT_LE((form->frameGeometry().center() - screenCentre).manhattanLength(), 1)
+        << "centre at " << form->frameGeometry().center().x() << "," << form->frameGeometry().center().y();
+    // Where the user puts it, it stays: showing it again does not centre it.
+    form->move(10, 20);
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->pos(), QPoint(10, 20));
 }
 
 TEST(SplashTest, FramelessOnTopAtItsPlaceShowingTheCreditPictureCut) {
