@@ -26,10 +26,7 @@ int main(int argc, char** argv) {
     out += "// Made from " + QByteArray(argv[1]).mid(QByteArray(argv[1]).lastIndexOf('/') + 1) +
            " by picture_source while building: not to be edited.\n";
     out += "#include \"ui/RawPicture.h\"\n\nnamespace {\n";
-    out += "const unsigned colours[] = {";
-    for (const QRgb colour : image.colorTable()) out += QByteArray::number(colour) + "u,";
-    if (image.colorTable().isEmpty()) out += "0u";
-    out += "};\nconst char colourSpace[] = {";
+    out += "const char colourSpace[] = {";
     const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
     for (const char byte : icc) out += QByteArray::number(static_cast<int>(byte)) + ',';
     if (icc.isEmpty()) out += '0';
@@ -42,8 +39,7 @@ int main(int argc, char** argv) {
     out += "};\n}  // namespace\n\n";
     out += "extern const RawPicture " + QByteArray(argv[2]) + " = {" + QByteArray::number(image.width()) + ", " +
            QByteArray::number(image.height()) + ", " + QByteArray::number(image.bytesPerLine()) + ", " +
-           QByteArray::number(static_cast<int>(image.format())) + ", colours, " +
-           QByteArray::number(image.colorTable().size()) + ", colourSpace, " + QByteArray::number(icc.size()) +
+           QByteArray::number(static_cast<int>(image.format())) + ", colourSpace, " + QByteArray::number(icc.size()) +
            ", bits};\n";
     QFile file(QString::fromLocal8Bit(argv[3]));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size()) {

@@ -9,9 +9,7 @@
 // and no conversion: the start-up's first paint does not wait for a PNG.
 struct RawPicture {
     int width, height, bytesPerLine;
-    int format;  // a QImage::Format
-    const unsigned* colours;
-    int colourCount;
+    int format;               // a QImage::Format of 32 bits a pixel, without a palette
     const char* colourSpace;  // its ICC profile, as the PNG gave it
     int colourSpaceSize;
     const unsigned char* bits;
@@ -21,8 +19,6 @@ struct RawPicture {
 inline QImage ImageOf(const RawPicture& picture) {
     QImage image(picture.bits, picture.width, picture.height, picture.bytesPerLine,
                  static_cast<QImage::Format>(picture.format));
-    if (picture.colourCount > 0)
-        image.setColorTable(QList<QRgb>(picture.colours, picture.colours + picture.colourCount));
     if (picture.colourSpaceSize > 0)
         image.setColorSpace(
             QColorSpace::fromIccProfile(QByteArray::fromRawData(picture.colourSpace, picture.colourSpaceSize)));
