@@ -24,6 +24,8 @@ std::string CauseOfFileError(int code) {
 }
 
 std::string CauseOfFailure(const EInOutError& failure) {
+    // The journal's notice, just written to standard error, says why.
+    if (dynamic_cast<const EChangeNotSettled*>(&failure)) return {};
     if (dynamic_cast<const EPendingChangeNeedsWriteAccess*>(&failure))
         return "Quedó un cambio interrumpido en el archivo; deshacerlo pide permiso para escribir el archivo y su "
                "carpeta: ábralo antes con una cuenta que pueda escribirlo.";

@@ -31,6 +31,15 @@ public:
     using EInOutError::EInOutError;
 };
 
+// An interrupted change was found that cannot be settled now: its writer
+// may still be at work (on another computer whose locks do not reach this
+// one). The journal has already told the user why, in a notice; the code is
+// the sharing violation's, as for any file another copy is changing.
+class EChangeNotSettled : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 // The old run time's code for a failed system call's errno.
 int InOutCodeFor(int error);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -15,6 +16,19 @@ ssize_t FileSystem::PWrite(int fd, const void* buffer, size_t size, off_t offset
 }
 int FileSystem::FTruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileSystem::FStat(int fd, struct stat* info) { return ::fstat(fd, info); }
+
+int FileSystem::FreshSize(int fd, off_t* size) {
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &info) != 0) {
+        // A kernel or file system without statx: what fstat says.
+        struct stat plain {};
+        if (::fstat(fd, &plain) != 0) return -1;
+        *size = plain.st_size;
+        return 0;
+    }
+    *size = static_cast<off_t>(info.stx_size);
+    return 0;
+}
 int FileSystem::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
 int FileSystem::Unlink(const char* path) { return ::unlink(path); }
 int FileSystem::Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }

@@ -18,6 +18,11 @@ public:
     virtual int FTruncate(int fd, off_t length);
     virtual int FStat(int fd, struct stat* info);
     virtual int Stat(const char* path, struct stat* info);
+    // The file's size as its storage has it now, not as a cache remembers
+    // it: statx(2) with AT_STATX_FORCE_SYNC, which a network file system
+    // (NFS, SMB, FUSE) answers by asking its server. A local file system
+    // answers at once.
+    virtual int FreshSize(int fd, off_t* size);
     virtual int Unlink(const char* path);
     // fcntl with a struct flock (F_OFD_SETLK, F_OFD_GETLK).
     virtual int Lock(int fd, int command, struct flock* lock);

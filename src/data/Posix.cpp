@@ -1,5 +1,7 @@
 #include "data/Posix.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
@@ -54,6 +56,39 @@ void ReadExactly(int fd, void* bytes, std::size_t size, std::int64_t offset) {
         if (got == 0) FailWith(InOutCode::ReadBeyondEnd);
         done += static_cast<std::size_t>(got);
     }
+}
+
+namespace {
+
+// Whether a byte can be read at `offset`.
+bool ByteAt(int fd, std::int64_t offset) {
+    char byte = 0;
+    for (;;) {
+        const ssize_t got = CurrentFileSystem().PRead(fd, &byte, 1, static_cast<off_t>(offset));
+        if (got >= 0) return got == 1;
+        if (errno != EINTR) FailWithErrno();
+    }
+}
+
+}  // namespace
+
+std::int64_t TrueEndOf(int fd) {
+    off_t told = 0;
+    if (CurrentFileSystem().FreshSize(fd, &told) != 0) FailWithErrno();
+    const std::int64_t size = told;
+    if ((size == 0 || ByteAt(fd, size - 1)) && !ByteAt(fd, size)) return size;
+    // The size told is not the file's: the end is the first offset with no
+    // byte, found by doubling from the size told and then halving.
+    std::int64_t low = 0, high = std::max<std::int64_t>(size, 1);  // a byte at low (or low 0), none at high
+    while (ByteAt(fd, high)) {
+        low = high;
+        high *= 2;
+    }
+    while (high - low > 1) {
+        const std::int64_t middle = low + (high - low) / 2;
+        (ByteAt(fd, middle) ? low : high) = middle;
+    }
+    return ByteAt(fd, low) ? low + 1 : low;
 }
 
 bool IsLockConflict(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EACCES; }

@@ -54,6 +54,16 @@ std::string BaseNameOf(const std::string& path);
 void WriteExactly(int fd, const void* bytes, std::size_t size, std::int64_t offset);
 void ReadExactly(int fd, void* bytes, std::size_t size, std::int64_t offset);
 
+// Where the file open as `fd` really ends. A network mount may answer fstat
+// from a cache that is up to a second old (FUSE, NFS with actimeo): a writer
+// that put its records at that stale end would overwrite what another
+// computer confirmed a moment ago. So the size is asked of the storage
+// itself (FileSystem::FreshSize), and then checked by reading: the last
+// byte must be there and nothing after it; where the reads disagree, the
+// end is found by reading. Reads that a client also serves from a stale
+// cache cannot be seen through (docs/reliability.md).
+std::int64_t TrueEndOf(int fd);
+
 // The record files' locks are open-file-description locks on single bytes
 // far past any real end of file, so that they never cover a record:
 //

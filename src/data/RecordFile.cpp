@@ -129,6 +129,7 @@ void TRecordFile::OpenFile(int extraFlags) {
     if (!TryLock(fd.get(), LockByte::Holder, F_WRLCK)) Fail(SharingViolation);
     struct stat info {};
     if (fs.FStat(fd.get(), &info) != 0) Fail(InOutCodeFor(errno));
+    info.st_size = static_cast<off_t>(TrueEndOf(fd.get()));  // not a network cache's memory of it
     std::int64_t size = Settle(fd.get(), info);
     if (extraFlags & O_CREAT) {
         WaitLock(fd.get(), LockByte::Change, F_WRLCK);  // a reader finishes first
@@ -201,11 +202,7 @@ void TRecordFile::CreateAnew() { OpenFile(O_CREAT); }
 // We hold the whole-file lock, so the size only changes by what we do: it is
 // asked of the system once per open and then kept up to date.
 std::int64_t TRecordFile::FileSize() {
-    if (size_ < 0) {
-        struct stat info {};
-        if (CurrentFileSystem().FStat(fd_, &info) != 0) Fail(InOutCodeFor(errno));
-        size_ = info.st_size;
-    }
+    if (size_ < 0) size_ = TrueEndOf(fd_);
     return size_;
 }
 

@@ -1,6 +1,7 @@
 #include "data/RecordJournal.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 #include <algorithm>
@@ -23,7 +24,10 @@ namespace {
 
 using namespace InOutCode;
 
-constexpr char Magic[8] = {'E', 'M', 'P', 'D', 'I', 'A', 'R', '2'};
+// The entry's first eight bytes. Entries of the earlier format ('2', without
+// the writer's identity) are still read and applied.
+constexpr char Magic[8] = {'E', 'M', 'P', 'D', 'I', 'A', 'R', '3'};
+constexpr char EarlierMagic[8] = {'E', 'M', 'P', 'D', 'I', 'A', 'R', '2'};
 constexpr std::size_t HeaderSize = 32;  // magic, kind, meta length, bulk length, checksum
 constexpr std::uint32_t MaxMeta = 64u << 20;
 constexpr std::int64_t Sector = 512;
@@ -33,6 +37,8 @@ constexpr std::uint64_t WritebackStep = 8 << 20;
 constexpr std::int64_t Record = static_cast<std::int64_t>(RecordSize);
 const char* const BesideSuffix = ".diario";
 const char* const SetAsideMark = ".apartado-";
+// An entry whose before image is being put back takes this name first (J9).
+const char* const UndoingSuffix = ".deshaciendo";
 
 JournalNoticeSink& Sink() {
     static JournalNoticeSink sink;
@@ -52,9 +58,20 @@ struct Anchor {
     std::uint64_t sum = 0;
 };
 
+// Who wrote an entry: enough to tell, on this computer, whether that
+// process still runs, without trusting a lock that may not reach it.
+struct Writer {
+    std::string host;    // the computer's name
+    std::string bootId;  // this start of the computer (/proc/sys/kernel/random/boot_id)
+    std::int64_t pid = 0;
+    std::uint64_t started = 0;  // the process's start, in clock ticks since boot
+};
+
 struct Entry {
     std::uint32_t kind = 0;  // PendingChange::Kind + 1
-    std::string dataPath;    // the data file's real path when the change began
+    std::uint32_t version = 3;
+    Writer writer;         // version 3 on
+    std::string dataPath;  // the data file's real path when the change began
     std::int64_t oldSize = 0, offset = 0, end = 0, newSize = 0;
     std::vector<Anchor> anchors;
     // The bulk: the before image of [offset, offset + beforeLength), then,
@@ -68,8 +85,18 @@ struct Entry {
     std::int64_t TouchedEnd() const { return IsRemoval() ? oldSize : end; }
 };
 
+// The fields in order, each in this computer's byte order: integers of 8
+// bytes, a text as its length (8 bytes) and its bytes, a list as its count
+// and its members. An entry is only ever read where a computer of the same
+// byte order can write the data file.
 template <class Io>
 void Describe(Io& io, Entry& e) {
+    if (e.version >= 3) {
+        io(e.writer.host);
+        io(e.writer.bootId);
+        io(e.writer.pid);
+        io(e.writer.started);
+    }
     io(e.dataPath);
     io(e.oldSize);
     io(e.offset);
@@ -158,9 +185,9 @@ struct Header {
 };
 
 // The checksum covers the header's fields, the description and the bulk.
-Checksum64 StartSum(const Header& h) {
+Checksum64 StartSum(const Header& h, const char* magic = Magic) {
     Checksum64 sum;
-    sum.Add(Magic, sizeof Magic);
+    sum.Add(magic, sizeof Magic);
     sum.Add(&h.kind, sizeof h.kind);
     sum.Add(&h.metaLength, sizeof h.metaLength);
     sum.Add(&h.bulkLength, sizeof h.bulkLength);
@@ -246,41 +273,209 @@ std::string Stamp() {
 }
 
 // ---------------------------------------------------------------------------
+// Who is writing: this computer, this start of it, this process.
+
+std::string ReadSmallFile(const char* path) {
+    Descriptor fd(CurrentFileSystem().Open(path, O_RDONLY | O_CLOEXEC, 0));
+    if (!fd.valid()) return {};
+    char text[1024];
+    const ssize_t got = CurrentFileSystem().PRead(fd.get(), text, sizeof text, 0);
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : std::string();
+}
+
+std::string ThisHost() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+std::string ThisBoot() {
+    std::string id = ReadSmallFile("/proc/sys/kernel/random/boot_id");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+}
+
+// When process `pid` started (clock ticks since boot, field 22 of its
+// /proc stat line), or 0 when it does not run.
+std::uint64_t StartOf(std::int64_t pid) {
+    const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    // After the name come the state (field 3) and then fields 4 to 22.
+    std::size_t at = close + 1;
+    for (int field = 3; field <= 22; ++field) {
+        at = stat.find_first_not_of(' ', at);
+        if (at == std::string::npos) return 0;
+        if (field == 22) return std::strtoull(stat.c_str() + at, nullptr, 10);
+        at = stat.find(' ', at);
+        if (at == std::string::npos) return 0;
+    }
+    return 0;
+}
+
+Writer ThisWriter() {
+    Writer writer;
+    writer.host = ThisHost();
+    writer.bootId = ThisBoot();
+    writer.pid = getpid();
+    writer.started = StartOf(writer.pid);
+    return writer;
+}
+
+// Whether the mount holding `path` passes byte-range locks on to the other
+// computers that use it. Those that keep them on this computer: FUSE mounts
+// of a remote folder (sshfs and the like), NFS mounted "nolock" or with
+// "local_lock=", SMB mounted "nobrl". A local disk reaches only this
+// computer, so its locks are all there is.
+bool LocksReachOtherComputers(const std::string& path) {
+    Descriptor fd(CurrentFileSystem().Open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC, 0));
+    if (!fd.valid()) return true;  // nothing to go on: as on a local disk
+    std::string table;
+    char piece[65536];
+    for (std::int64_t at = 0;;) {
+        const ssize_t got = CurrentFileSystem().PRead(fd.get(), piece, sizeof piece, at);
+        if (got <= 0) break;
+        table.append(piece, static_cast<std::size_t>(got));
+        at += got;
+    }
+    // The mount whose point is the longest that holds the path.
+    std::string bestPoint, bestType, bestOptions;
+    std::size_t lineStart = 0;
+    while (lineStart < table.size()) {
+        std::size_t lineEnd = table.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = table.size();
+        const std::string line = table.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        std::vector<std::string> fields;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t next = std::min(line.find(' ', at), line.size());
+            fields.push_back(line.substr(at, next - at));
+            at = next + 1;
+        }
+        const auto dash = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 5 || dash == fields.end() || fields.end() - dash < 4) continue;
+        std::string point;  // spaces and such come as octal escapes
+        for (std::size_t i = 0; i < fields[4].size(); ++i) {
+            if (fields[4][i] == '\\' && i + 3 < fields[4].size()) {
+                point += static_cast<char>(std::strtol(fields[4].substr(i + 1, 3).c_str(), nullptr, 8));
+                i += 3;
+            } else {
+                point += fields[4][i];
+            }
+        }
+        const bool holds =
+            point == "/" || path == point ||
+            (path.compare(0, point.size(), point) == 0 && path.size() > point.size() && path[point.size()] == '/');
+        if (holds && point.size() >= bestPoint.size()) {
+            bestPoint = point;
+            bestType = *(dash + 1);
+            bestOptions = "," + *(dash + 3) + "," + (fields.size() > 5 ? fields[5] : std::string()) + ",";
+        }
+    }
+    auto has = [&](const char* option) { return bestOptions.find(option) != std::string::npos; };
+    if (bestType.rfind("fuse.", 0) == 0 || bestType == "fuse") return false;
+    if (bestType.rfind("nfs", 0) == 0)
+        return !has(",nolock,") && !has(",local_lock=all,") && !has(",local_lock=posix,");
+    if (bestType == "cifs" || bestType == "smb3") return !has(",nobrl,");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Reading an entry back.
+
+enum class Found {
+    None,       // no entry
+    Untrusted,  // written by an account that cannot write the data file
+    Torn,       // cut before its header and checksum were on the disk (J6)
+    Unknown,    // whole, but not an entry this program can apply
+    Whole,
+};
 
 struct Loaded {
     Descriptor fd;
+    Found found = Found::None;
     Entry entry;
-    bool whole = false;
     std::uint64_t bulkAt = 0;
+    uid_t owner = 0;
 };
 
-// An entry is only trusted from someone who could have written it: its
-// data file's owner, this account, or the administrator. Anything else in a
-// folder others may write to is not ours to apply.
+// Whether account `uid` belongs to group `gid`.
+bool InGroup(uid_t uid, gid_t gid) {
+    struct passwd entry {};
+    struct passwd* user = nullptr;
+    std::vector<char> text(16384);
+    if (getpwuid_r(uid, &entry, text.data(), text.size(), &user) != 0 || !user) return false;
+    if (user->pw_gid == gid) return true;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// An entry is only trusted from an account that could have changed the data
+// file itself: its owner, the administrator, this account, or anyone its
+// permissions let write it (a member of its group where the group may
+// write, anyone where all may). Anything else was not a change of this file
+// and is never applied over it.
 bool TrustedOwner(const struct stat& journal, const struct stat* data) {
-    return journal.st_uid == geteuid() || journal.st_uid == 0 || (data && journal.st_uid == data->st_uid);
+    const uid_t uid = journal.st_uid;
+    if (uid == geteuid() || uid == 0) return true;
+    if (!data) return false;
+    if (uid == data->st_uid) return true;
+    if (data->st_mode & S_IWOTH) return true;
+    return (data->st_mode & S_IWGRP) && InGroup(uid, data->st_gid);
+}
+
+std::string AccountName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* user = nullptr;
+    std::vector<char> text(16384);
+    if (getpwuid_r(uid, &entry, text.data(), text.size(), &user) == 0 && user) return user->pw_name;
+    return std::to_string(uid);
 }
 
 // Opens and checks the entry at `path`: no descriptor when there is none.
 Loaded Load(const std::string& path, const struct stat* data) {
     FileSystem& fs = CurrentFileSystem();
     Loaded loaded;
-    loaded.fd.Reset(fs.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
+    loaded.fd.Reset(fs.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0));
     if (!loaded.fd.valid()) {
         if (errno == ENOENT || errno == ENOTDIR) return loaded;
+        if (errno == ELOOP) {  // a symbolic link under the entry's name: never followed, never applied
+            loaded.found = Found::Unknown;
+            return loaded;
+        }
         FailWithErrno();
     }
     struct stat info {};
     if (fs.FStat(loaded.fd.get(), &info) != 0) FailWithErrno();
-    if (!S_ISREG(info.st_mode) || !TrustedOwner(info, data)) {
-        loaded.fd.Reset();
+    loaded.owner = info.st_uid;
+    if (!S_ISREG(info.st_mode)) {
+        loaded.found = Found::Unknown;
         return loaded;
     }
+    if (!TrustedOwner(info, data)) {
+        loaded.found = Found::Untrusted;
+        return loaded;
+    }
+    // The header is written last (J1): an entry without it, or whose bytes
+    // do not add up to its checksum, was cut while being written.
+    loaded.found = Found::Torn;
     char header[HeaderSize];
     const ssize_t got = fs.PRead(loaded.fd.get(), header, HeaderSize, 0);
     if (got < 0) FailWithErrno();
-    if (static_cast<std::size_t>(got) < HeaderSize || std::memcmp(header, Magic, sizeof Magic) != 0) return loaded;
+    if (static_cast<std::size_t>(got) < HeaderSize) return loaded;
+    const bool current = std::memcmp(header, Magic, sizeof Magic) == 0;
+    const bool earlier = std::memcmp(header, EarlierMagic, sizeof Magic) == 0;
+    if (!current && !earlier) {
+        const bool blank = std::all_of(header, header + sizeof Magic, [](char c) { return c == 0; });
+        if (!blank) loaded.found = Found::Unknown;
+        return loaded;
+    }
     Header h;
     std::uint64_t sum = 0;
     std::memcpy(&h.kind, header + 8, 4);
@@ -288,13 +483,14 @@ Loaded Load(const std::string& path, const struct stat* data) {
     std::memcpy(&h.bulkLength, header + 16, 8);
     std::memcpy(&sum, header + 24, 8);
     const auto size = static_cast<std::uint64_t>(info.st_size);
+    // A header on the disk before the rest of the entry: a cut before J1's sync.
     if (h.metaLength > MaxMeta || HeaderSize + h.metaLength > size || h.bulkLength != size - HeaderSize - h.metaLength)
         return loaded;
     std::string meta(h.metaLength, '\0');
     const ssize_t more = fs.PRead(loaded.fd.get(), meta.data(), meta.size(), HeaderSize);
     if (more < 0) FailWithErrno();
     if (static_cast<std::size_t>(more) != meta.size()) return loaded;
-    Checksum64 check = StartSum(h);
+    Checksum64 check = StartSum(h, current ? Magic : EarlierMagic);
     check.Add(meta.data(), meta.size());
     ByteBuffer buffer(Piece);
     for (std::uint64_t at = 0; at < h.bulkLength;) {
@@ -306,9 +502,10 @@ Loaded Load(const std::string& path, const struct stat* data) {
     if (check.Value() != sum) return loaded;
     Decoder decoder(meta);
     loaded.entry.kind = h.kind;
+    loaded.entry.version = current ? 3 : 2;
     Describe(decoder, loaded.entry);
     const Entry& e = loaded.entry;
-    loaded.whole =
+    const bool valid =
         decoder.ok && decoder.AtEnd() && (h.kind == 1 || h.kind == 2) && e.oldSize >= 0 && e.offset >= 0 &&
         e.offset <= e.oldSize && e.end >= e.offset && e.newSize >= 0 &&
         e.beforeLength + e.afterLength == h.bulkLength &&
@@ -316,8 +513,28 @@ Loaded Load(const std::string& path, const struct stat* data) {
         e.offset + static_cast<std::int64_t>(e.afterLength) <= e.end &&
         (!e.IsRemoval() || (e.offset + static_cast<std::int64_t>(e.beforeLength) == e.oldSize && e.afterLength == 0 &&
                             e.oldSize - e.offset >= Record && e.newSize == e.oldSize - Record));
+    // Whole, yet not a change this program knows how to undo.
+    loaded.found = valid ? Found::Whole : Found::Unknown;
     loaded.bulkAt = HeaderSize + h.metaLength;
     return loaded;
+}
+
+// Whether the writer of a loaded entry may still be at work on it.
+enum class Liveness { Ended, Running, Unknowable };
+
+// Takes the entry's lock, shared, for as long as `loaded` is open: a writer
+// holds it exclusively from the entry's creation to its removal (J10).
+Liveness WriterOf(const Loaded& loaded, const std::string& dataPath) {
+    if (!TryLock(loaded.fd.get(), 0, F_RDLCK)) return Liveness::Running;
+    if (loaded.found != Found::Whole || loaded.entry.version < 3) return Liveness::Ended;
+    // The lock was free. Where locks may not reach its writer, the entry
+    // itself says who wrote it.
+    const Writer& w = loaded.entry.writer;
+    if (w.host == ThisHost()) {
+        if (w.bootId != ThisBoot() || w.pid == getpid()) return Liveness::Ended;  // restarted since; or us
+        return w.pid > 0 && StartOf(w.pid) == w.started && w.started != 0 ? Liveness::Running : Liveness::Ended;
+    }
+    return LocksReachOtherComputers(dataPath) ? Liveness::Ended : Liveness::Unknowable;
 }
 
 // ---------------------------------------------------------------------------
@@ -367,15 +584,24 @@ bool OldNewOrTorn(const char* file, const char* before, const char* after, std::
     return std::memcmp(file + same, before + same, n - same) == 0;
 }
 
-bool Fits(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int64_t size) {
+// The file is the one the change began on: its size is one the change or
+// its undoing can leave, and the bytes beside the change that neither
+// touches are as they were.
+bool SameFile(const Entry& e, int data, std::int64_t size) {
     if (size < std::min(e.oldSize, e.newSize) || size > std::max(e.oldSize, e.newSize)) return false;
-    ByteBuffer file(Piece), before(Piece), after(Piece);
+    ByteBuffer file(2 * Neighbourhood);
     for (const Anchor& a : e.anchors) {
         if (a.to > size || a.from < 0 || a.to < a.from || a.to - a.from > Neighbourhood * 2) return false;
         const auto n = static_cast<std::size_t>(a.to - a.from);
         ReadExactly(data, file.data(), n, a.from);
         if (SumOf(file.data(), n) != a.sum) return false;
     }
+    return true;
+}
+
+bool Fits(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int64_t size) {
+    if (!SameFile(e, data, size)) return false;
+    ByteBuffer file(Piece), before(Piece), after(Piece);
     const Images images(e, journal, bulkAt);
     const std::int64_t touchedEnd = std::min(e.TouchedEnd(), size);
     // A sector at a time: each may hold the old bytes, the new ones, or be
@@ -414,33 +640,74 @@ void Remove(const std::string& path) {
     SyncFolderOf(path);
 }
 
+// Marks an entry as being undone before its before image is put back (J9):
+// from then on the file holds the before image up to a point and anything
+// after it, which no content test could tell from another file's bytes.
+void MarkUndoing(const std::string& path) {
+    const std::string undoing = path + UndoingSuffix;
+    if (CurrentFileSystem().Rename(path.c_str(), undoing.c_str()) != 0) FailWithErrno();
+    SyncFolderOf(undoing);
+}
+
 // Renames an entry that must never be applied, and says so (J8).
-void SetAside(const std::string& path, const std::string& dataPath, const char* why) {
+void SetAside(const std::string& path, const std::string& dataPath, const std::string& why) {
     const std::string aside = path + SetAsideMark + Stamp();
     if (CurrentFileSystem().Rename(path.c_str(), aside.c_str()) != 0) FailWithErrno();
     SyncFolderOf(aside);
     Tell("«" + dataPath + "»: " + why + "; no se aplicó, y se guardó aparte en «" + aside + "».");
 }
 
-// One entry found for the file open as `data`, by the decision table.
-std::int64_t SettleAt(const std::string& path, int data, const struct stat& info, std::int64_t size,
+// An entry whose writer may still be at work is left alone, and the change
+// that needed the file is refused (J10).
+[[noreturn]] void RefuseWhileRunning(const Loaded& loaded, Liveness liveness, const std::string& dataPath) {
+    if (liveness == Liveness::Unknowable) {
+        Tell("«" + dataPath + "»: la computadora «" + loaded.entry.writer.host +
+             "» tiene un cambio sin terminar en este archivo, y esta carpeta no pasa los bloqueos de una computadora "
+             "a otra, así que no se sabe si sigue haciéndolo; no se tocó nada. Si ese programa ya terminó, abra el "
+             "archivo desde «" +
+             loaded.entry.writer.host + "» para terminar de deshacer el cambio.");
+        throw EChangeNotSettled(InOutCode::SharingViolation);
+    }
+    FailWith(InOutCode::SharingViolation);  // another copy of the program is changing the file: truly
+}
+
+// One entry's name (`path`, or the same marked as being undone) found for
+// the file open as `data`, by the decision table.
+std::int64_t SettleAt(const std::string& path, bool undoing, int data, const struct stat& info, std::int64_t size,
                       const std::string& dataPath) {
     Loaded loaded = Load(path, &info);
-    if (!loaded.fd.valid()) return size;
-    if (!loaded.whole) {
-        loaded.fd.Reset();
-        Remove(path);  // J6
+    if (loaded.found == Found::None) return size;
+    if (loaded.found == Found::Untrusted) {
+        SetAside(path, dataPath,
+                 "había un cambio interrumpido de la cuenta «" + AccountName(loaded.owner) +
+                     "», que no puede escribir este archivo (si es de un compañero, dele permiso de escritura, "
+                     "o al grupo del archivo)");
+        return size;
+    }
+    const Liveness liveness = WriterOf(loaded, dataPath);
+    if (liveness != Liveness::Ended) RefuseWhileRunning(loaded, liveness, dataPath);
+    if (loaded.found == Found::Torn) {
+        Remove(path);  // J6; the entry's lock is still ours
+        return size;
+    }
+    if (loaded.found == Found::Unknown) {
+        SetAside(path, dataPath, "había un cambio interrumpido que este programa no sabe deshacer");
         return size;
     }
     const Entry& e = loaded.entry;
-    if (!Fits(e, data, loaded.fd.get(), loaded.bulkAt, size)) {
-        loaded.fd.Reset();
+    // Being undone, the file holds the before image up to some point: that
+    // is finished, whatever the bytes in the touched range show (J9).
+    if (!(undoing ? SameFile(e, data, size) : Fits(e, data, loaded.fd.get(), loaded.bulkAt, size))) {
         SetAside(path, dataPath, "había un cambio interrumpido que no corresponde a lo que el archivo contiene ahora");
         return size;
     }
+    std::string current = path;
+    if (!undoing) {
+        MarkUndoing(path);
+        current = path + UndoingSuffix;
+    }
     Restore(e, data, loaded.fd.get(), loaded.bulkAt);
-    loaded.fd.Reset();
-    Remove(path);  // J2
+    Remove(current);  // J2
     return e.oldSize;
 }
 
@@ -480,6 +747,14 @@ struct ChangeJournal::State {
 
 namespace {
 
+// Whether `path` still names the file open as `fd`.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat named {
+    }, open{};
+    if (CurrentFileSystem().Stat(path.c_str(), &named) != 0 || CurrentFileSystem().FStat(fd, &open) != 0) return false;
+    return KeyOf(named) == KeyOf(open);
+}
+
 // Creates the entry's file: beside the data file when its folder takes one,
 // else in the state folder. Its mode, group and owner are the data file's
 // as far as they can be set; a group that cannot be set gets no access.
@@ -503,6 +778,11 @@ Descriptor CreateEntryFile(const Places& places, const struct stat& data, std::s
             FailWith(InOutCode::SharingViolation);
         }
         if (!fd.valid()) FailWithErrno();
+        // The entry's lock, ours until the entry is gone (J10). A clean-up
+        // may have opened the new, empty file first, taken it for a torn
+        // entry and removed it: then the name is no longer ours.
+        WaitLock(fd.get(), 0, F_WRLCK);
+        if (!StillNamed(fd.get(), path)) FailWith(InOutCode::SharingViolation);
         mode_t mode = data.st_mode & 0666;
         if (fs.FChangeOwner(fd.get(), data.st_uid, data.st_gid) != 0) {
             struct stat mine {};
@@ -526,6 +806,7 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
 
     Entry e;
     e.kind = static_cast<std::uint32_t>(change.kind) + 1;
+    e.writer = ThisWriter();
     e.dataPath = places.dataPath;
     e.oldSize = change.oldSize;
     // A write that starts past the end also fills the gap before it: the
@@ -600,10 +881,14 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
         WriteExactly(s.fd.get(), head.data(), head.size(), 0);
         if (fs.Sync(s.fd.get()) != 0) FailWithErrno();
         SyncFolderOf(s.path);  // J1
+        // Where locks do not reach (a network folder mounted without them),
+        // another program may have taken the entry for a torn one: the data
+        // file is not touched without it.
+        if (!StillNamed(s.fd.get(), s.path)) FailWith(InOutCode::SharingViolation);
     } catch (...) {
         // The change never began: the entry goes (its bytes are no use).
+        if (StillNamed(s.fd.get(), s.path)) fs.Unlink(s.path.c_str());
         s.fd.Reset();
-        fs.Unlink(s.path.c_str());
         throw;
     }
     return journal;
@@ -625,6 +910,10 @@ void ChangeJournal::Finish() {
 void ChangeJournal::Undo(int dataFd) {
     // The entry's own file, open since it was written, holds the before
     // image even once its name is gone.
+    if (!removed_) {
+        MarkUndoing(state_->path);  // J9
+        state_->path += UndoingSuffix;
+    }
     Restore(state_->entry, dataFd, state_->fd.get(), state_->bulkAt);
     Finish();
 }
@@ -632,14 +921,19 @@ void ChangeJournal::Undo(int dataFd) {
 std::int64_t SettleUnfinishedChange(int fd, const std::string& dataName, const struct stat& info) {
     const Places places = PlacesFor(dataName, info);
     std::int64_t size = info.st_size;
-    size = SettleAt(places.beside, fd, info, size, places.dataPath);
-    size = SettleAt(places.fallback, fd, info, size, places.dataPath);
+    for (const std::string& path : {places.beside, places.fallback}) {
+        // An undoing cut short is finished first (J9).
+        size = SettleAt(path + UndoingSuffix, true, fd, info, size, places.dataPath);
+        size = SettleAt(path, false, fd, info, size, places.dataPath);
+    }
     return size;
 }
 
 bool MayHaveUnfinishedChange(const std::string& dataName, const struct stat& info) {
     const Places places = PlacesFor(dataName, info);
-    return Exists(places.beside) || Exists(places.fallback);
+    for (const std::string& path : {places.beside, places.fallback})
+        if (Exists(path) || Exists(path + UndoingSuffix)) return true;
+    return false;
 }
 
 void RetireOrphanedEntries() {
@@ -651,15 +945,17 @@ void RetireOrphanedEntries() {
         if (name.find(SetAsideMark) != std::string::npos) continue;
         const std::string path = folder + "/" + name;
         try {
+            // Nothing is judged without the entry's lock: a writer holds it
+            // from the entry's creation, while its header, written last,
+            // makes it look torn (J10).
             Loaded loaded = Load(path, nullptr);
-            if (!loaded.fd.valid()) continue;
-            if (!loaded.whole) {
-                loaded.fd.Reset();
-                Remove(path);
+            if (loaded.found != Found::Torn && loaded.found != Found::Whole) continue;
+            if (WriterOf(loaded, loaded.entry.dataPath) != Liveness::Ended) continue;
+            if (loaded.found == Found::Torn) {
+                Remove(path);  // J6, with the lock held
                 continue;
             }
             if (Exists(loaded.entry.dataPath)) continue;  // its file's next open settles it
-            loaded.fd.Reset();
             SetAside(path, loaded.entry.dataPath,
                      "el archivo ya no existe; el cambio interrumpido que tenía pendiente");
         } catch (const std::exception&) {

@@ -13,7 +13,11 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -353,6 +357,327 @@ TEST_F(RecordJournalTest, AReadOnlyFolderKeepsTheEntryInTheStateFolderAndAnOrpha
     EXPECT_EQ(OpenAndClose(path_), 0);
     EXPECT_EQ(Read(path_), Bytes({"Zeta"}));
     EXPECT_EQ(notices_.size(), 1u);
+}
+
+// A power cut in the middle of a recovery, as a crash of the program there:
+// after `survive` changing calls the next one lands in part (a write keeps
+// its first `keep` bytes) and every call after it fails, as on a disk that
+// has gone away.
+class CutDuringRecovery : public FileSystem {
+public:
+    CutDuringRecovery(long survive, std::size_t keep) : survive_(survive), keep_(keep) {}
+    bool Cut() const { return cut_; }
+
+    ssize_t PRead(int fd, void* b, size_t n, off_t o) override {
+        return cut_ ? Dead() : FileSystem::PRead(fd, b, n, o);
+    }
+    ssize_t PWrite(int fd, const void* b, size_t n, off_t o) override {
+        if (Here()) {
+            FileSystem::PWrite(fd, b, std::min(n, keep_), o);
+            return Dead();
+        }
+        return cut_ ? Dead() : FileSystem::PWrite(fd, b, n, o);
+    }
+    int FTruncate(int fd, off_t l) override { return Here() || cut_ ? Dead() : FileSystem::FTruncate(fd, l); }
+    int Sync(int fd) override { return Here() || cut_ ? Dead() : FileSystem::Sync(fd); }
+    int SyncFolder(const char* p) override { return Here() || cut_ ? Dead() : FileSystem::SyncFolder(p); }
+    int Rename(const char* a, const char* b) override { return Here() || cut_ ? Dead() : FileSystem::Rename(a, b); }
+    int Unlink(const char* p) override { return Here() || cut_ ? Dead() : FileSystem::Unlink(p); }
+
+private:
+    bool Here() {
+        if (cut_ || changes_++ != survive_) return false;
+        cut_ = true;
+        return true;
+    }
+    static int Dead() {
+        errno = EIO;
+        return -1;
+    }
+    long survive_;
+    std::size_t keep_;
+    long changes_ = 0;
+    bool cut_ = false;
+};
+
+// J9: a recovery cut at any of its own steps, a write torn anywhere
+// included, is finished by the next open, never judged anew by the bytes it
+// left half put back.
+TEST_F(RecordJournalTest, ARecoveryCutAtAnyOfItsStepsIsFinishedByTheNextOpen) {
+    // Enough records for the recovery to write in more than one piece.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3400; ++i) names.push_back("Empleado " + std::to_string(i));
+    const std::string before = Bytes(names);
+    std::vector<std::string> moved = names;
+    moved.erase(moved.begin() + 1);
+    const std::string halfMoved = Bytes(moved) + before.substr(before.size() - 318);  // moved, not yet cut
+    struct Case {
+        const char* what;
+        PendingChange change;
+        std::string left;
+    };
+    PendingChange modify;
+    const std::string changed = Bytes({"Cambiado"});
+    modify.kind = PendingChange::Kind::Write;
+    modify.oldSize = static_cast<std::int64_t>(before.size());
+    modify.offset = 318;
+    modify.end = 2 * 318;
+    modify.after = changed.data();
+    modify.afterLength = changed.size();
+    const Case cases[] = {
+        {"a deletion cut after its records moved", Removal(1, static_cast<int>(names.size())), halfMoved},
+        {"a deletion cut after the file was cut", Removal(1, static_cast<int>(names.size())), Bytes(moved)},
+        {"a modification that landed", modify, before.substr(0, 318) + changed + before.substr(2 * 318)},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t keep : {std::size_t(0), std::size_t(512), std::size_t(1024), std::size_t(700000)}) {
+            for (long survive = 0;; ++survive) {
+                const std::string what = std::string(c.what) + ", recovery cut after " + std::to_string(survive) +
+                                         " steps, keeping " + std::to_string(keep) + " bytes";
+                Write(path_, before);
+                CutShort(c.change, c.left);
+                bool cut = false;
+                {
+                    CutDuringRecovery power(survive, keep);
+                    ScopedFileSystem scope(power);
+                    OpenAndClose(path_);
+                    cut = power.Cut();
+                }
+                EXPECT_EQ(OpenAndClose(path_), 0) << what;
+                EXPECT_TRUE(Read(path_) == before) << what << ": " << Read(path_).size() << " bytes";
+                EXPECT_TRUE(NamesStartingWith(".datos.orv.diario").empty()) << what;
+                EXPECT_TRUE(notices_.empty()) << what << ": " << notices_.front();
+                notices_.clear();
+                if (!cut) break;  // the recovery ran to its end
+            }
+        }
+    }
+}
+
+// The clean-up of the state folder at every start runs without the data
+// file's locks. Run at every call a writer makes while arming its entry
+// there, it must never take that entry for a torn one and remove it.
+class CleanUpDuringArm : public BesideRefused {
+public:
+    explicit CleanUpDuringArm(long at) : at_(at) {}
+    int Open(const char* p, int f, mode_t m) override {
+        return Step([&] { return BesideRefused::Open(p, f, m); });
+    }
+    ssize_t PWrite(int fd, const void* b, size_t n, off_t o) override {
+        return Step([&] { return FileSystem::PWrite(fd, b, n, o); });
+    }
+    ssize_t PRead(int fd, void* b, size_t n, off_t o) override {
+        return Step([&] { return FileSystem::PRead(fd, b, n, o); });
+    }
+    int Lock(int fd, int c, struct flock* l) override {
+        return Step([&] { return FileSystem::Lock(fd, c, l); });
+    }
+    int FChangeMode(int fd, mode_t m) override {
+        return Step([&] { return FileSystem::FChangeMode(fd, m); });
+    }
+    int Sync(int fd) override {
+        return Step([&] { return FileSystem::Sync(fd); });
+    }
+    bool Ran() const { return ran_; }
+
+private:
+    template <class Call>
+    auto Step(Call call) -> decltype(call()) {
+        if (!inside_ && !ran_ && ++calls_ == at_) {
+            inside_ = ran_ = true;
+            RetireOrphanedEntries();
+            inside_ = false;
+        }
+        return call();
+    }
+    long at_;
+    long calls_ = 0;
+    bool inside_ = false, ran_ = false;
+};
+
+TEST_F(RecordJournalTest, TheCleanUpNeverRemovesAnEntryBeingArmed) {
+    const std::vector<std::string> four = {"Ana", "Luis", "Eva", "Sol"};
+    for (long at = 1;; ++at) {
+        Write(path_, Bytes(four));
+        bool armed = false, ran = false;
+        {
+            CleanUpDuringArm race(at);
+            ScopedFileSystem scope(race);
+            const int fd = ::open(path_.c_str(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            try {
+                ChangeJournal journal = ChangeJournal::Arm(fd, path_, Removal(0, 4));
+                armed = true;  // dropped: the power goes while the records move
+            } catch (const EInOutError&) {}
+            ::close(fd);
+            ran = race.Ran();
+        }
+        if (armed) Write(path_, Bytes({"Luis", "Eva", "Eva", "Sol"}));  // half moved
+        EXPECT_EQ(OpenAndClose(path_), 0) << "clean-up at call " << at;
+        EXPECT_EQ(Read(path_), Bytes(four)) << "clean-up at call " << at << (armed ? ", armed" : ", refused");
+        EXPECT_TRUE(notices_.empty()) << notices_.front();
+        if (!ran) break;  // the arming made fewer calls: every one was raced
+    }
+}
+
+// A network mount may answer with the size it cached a moment ago. The
+// writer that holds the lock must put its records at the file's real end.
+class StaleSize : public FileSystem {
+public:
+    StaleSize(std::string path, off_t told, bool freshToo) : path_(std::move(path)), told_(told), freshToo_(freshToo) {}
+    int FStat(int fd, struct stat* info) override {
+        const int result = FileSystem::FStat(fd, info);
+        if (result == 0 && IsData(info)) info->st_size = told_;
+        return result;
+    }
+    int FreshSize(int fd, off_t* size) override {
+        const int result = FileSystem::FreshSize(fd, size);
+        struct stat info {};
+        if (result == 0 && freshToo_ && FileSystem::FStat(fd, &info) == 0 && IsData(&info)) *size = told_;
+        return result;
+    }
+
+private:
+    bool IsData(const struct stat* info) const {
+        struct stat data {};
+        return ::stat(path_.c_str(), &data) == 0 && data.st_ino == info->st_ino && data.st_dev == info->st_dev;
+    }
+    std::string path_;
+    off_t told_;
+    bool freshToo_;  // the mount cannot ask its server either
+};
+
+TEST_F(RecordJournalTest, AWriterPutsItsRecordsAtTheRealEndWhateverSizeTheMountRemembers) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> onDisk;
+        int toldRecords;
+        bool freshToo;
+    };
+    const Case cases[] = {
+        {"another computer added a record a moment ago", {"Ana", "Luis", "Eva", "Otro"}, 3, false},
+        {"... and the mount cannot ask its server", {"Ana", "Luis", "Eva", "Otro"}, 3, true},
+        {"another computer deleted a record a moment ago", {"Ana", "Luis"}, 3, true},
+        {"the first record of an empty file", {}, 0, true},
+        {"another computer added the first record", {"Otro"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        Write(path_, Bytes(c.onDisk));
+        StaleSize stale(path_, c.toldRecords * 318, c.freshToo);
+        ScopedFileSystem scope(stale);
+        TRecordFile file;
+        file.Bind(path_);
+        EXPECT_EQ(CodeOf([&] {
+                      file.Reopen();
+                      AppendRecordsDurably(file, {Record("Nueva")});
+                      file.Close();
+                  }),
+                  0)
+            << c.what;
+        std::vector<std::string> expected = c.onDisk;
+        expected.push_back("Nueva");
+        EXPECT_TRUE(Read(path_) == Bytes(expected)) << c.what << ": " << Read(path_).size() << " bytes";
+    }
+}
+
+// Where locks do not reach (a folder mounted without them), a second writer
+// "gets" every lock; it must still never apply the entry of a writer that is
+// at work, and say so.
+class HiddenLocks : public FileSystem {
+public:
+    int Lock(int, int command, struct flock* lock) override {
+        if (command == F_OFD_GETLK) lock->l_type = F_UNLCK;
+        return 0;
+    }
+};
+
+TEST_F(RecordJournalTest, AnEntryWhoseWriterIsAtWorkIsNeverAppliedEvenWithoutLocks) {
+    const std::string four = Bytes({"Ana", "Luis", "Eva", "Sol"});
+    Write(path_, four);
+    int armed[2], release[2];
+    ASSERT_EQ(::pipe(armed), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {  // another copy of the program, in the middle of a deletion
+        const int fd = ::open(path_.c_str(), O_RDWR);
+        ChangeJournal journal = ChangeJournal::Arm(fd, path_, Removal(0, 4));
+        char byte = 1;
+        (void)!::write(armed[1], &byte, 1);
+        (void)!::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(armed[0], &byte, 1), 1);
+    const std::string entry = JournalOf("datos.orv");
+    const std::string entryBytes = Read(entry);
+    {
+        HiddenLocks noLocks;
+        ScopedFileSystem scope(noLocks);
+        EXPECT_EQ(OpenAndClose(path_), 32) << "the change of a running program is not settled";
+        EXPECT_EQ(Read(entry), entryBytes) << "its entry is left as it is";
+        EXPECT_EQ(Read(path_), four);
+        // The writer ends without finishing (killed, as by a crash): the
+        // entry is now settled, locks or none.
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        Write(path_, Bytes({"Luis", "Eva", "Eva", "Sol"}));  // it had begun to move the records
+        EXPECT_EQ(OpenAndClose(path_), 0);
+        EXPECT_EQ(Read(path_), four);
+        EXPECT_FALSE(Exists(entry));
+    }
+    ::close(armed[0]);
+    ::close(armed[1]);
+    ::close(release[0]);
+    ::close(release[1]);
+    EXPECT_TRUE(notices_.empty());
+}
+
+// J4's trust rule: an entry is applied when its account could have written
+// the data file itself, a member of a group that may write it included;
+// any other is set aside with a notice that names whose it was. Needs the
+// administrator, to give files to other accounts.
+TEST_F(RecordJournalTest, AnEntryIsTrustedFromEveryAccountThatMayWriteTheFileAndNoOther) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another account needs root";
+    // getpwnam's answer lives in one static buffer: each is copied at once.
+    const struct passwd* found = ::getpwnam("daemon");
+    if (!found) GTEST_SKIP() << "the account daemon is not there";
+    const struct passwd daemonAccount = *found;
+    found = ::getpwnam("nobody");
+    if (!found) GTEST_SKIP() << "the account nobody is not there";
+    const struct passwd nobodyAccount = *found;
+    const struct passwd* member = &daemonAccount;
+    const struct passwd* stranger = &nobodyAccount;
+    const std::string added = Bytes({"Ana", "Luis", "Eva", "Nueva"});
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t dataMode;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"a member of the file's group, which may write it", member->pw_uid, 0660, true},
+        {"a member of the file's group, which may only read it", member->pw_uid, 0640, false},
+        {"an account outside the group", stranger->pw_uid, 0660, false},
+        {"any account, where all may write the file", stranger->pw_uid, 0666, true},
+    };
+    for (const Case& c : cases) {
+        notices_.clear();
+        for (const auto& aside : NamesStartingWith(".datos.orv.diario.apartado")) std::filesystem::remove(aside);
+        Write(path_, Bytes(Three));
+        ASSERT_EQ(::chown(path_.c_str(), 0, member->pw_gid), 0);
+        ASSERT_EQ(::chmod(path_.c_str(), c.dataMode), 0);
+        CutShort(Add("Nueva"), added);
+        ASSERT_EQ(::chown(JournalOf("datos.orv").c_str(), c.owner, member->pw_gid), 0);
+        EXPECT_EQ(OpenAndClose(path_), 0) << c.what << ": nobody is locked out";
+        EXPECT_EQ(Read(path_), c.applied ? Bytes(Three) : added) << c.what;
+        EXPECT_FALSE(Exists(JournalOf("datos.orv"))) << c.what;
+        ASSERT_EQ(notices_.size(), c.applied ? 0u : 1u) << c.what;
+        if (!c.applied) {
+            const std::string account = c.owner == member->pw_uid ? "daemon" : "nobody";
+            EXPECT_NE(notices_[0].find("«" + account + "»"), std::string::npos) << notices_[0];
+        }
+    }
 }
 
 }  // namespace
