@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 #include "cli/CommandFailures.h"
+#include "cli/CreatedFileGuard.h"
 #include "cli/Commands.h"
 #include "cli/CsvRows.h"
 #include "cli/EmployeeCsv.h"
@@ -169,21 +170,25 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
     // does not exist yet is started, as "Nuevo" would.
     TRecordFile data;
     bool created = false;
+    // A refused or interrupted import leaves no new data file behind.
+    std::optional<CreatedFileGuard> interrupted;
     try {
         data.Bind(dataFile);
         try {
             data.Reopen();
         } catch (const EInOutError& e) {
             if (e.ErrorCode != InOutCode::FileNotFound) throw;
+            GuardedSignalsHeld held;  // no signal between the creation and its guard
             CreateDataFile(data, dataFile);
             created = true;
+            interrupted.emplace(dataFile);
         }
     } catch (const std::exception& e) {
         return failures.Report(err, e);
     }
-    // A refused import leaves no new data file behind.
     const auto dropCreated = [&] {
         if (!created) return;
+        interrupted->Release();
         try {
             data.Close();
             data.Erase();
@@ -215,6 +220,7 @@ int Importar(const std::string& dataFile, const std::string& inputFile, std::ost
         return failures.Report(err, *failure);
     }
 
+    if (interrupted) interrupted->Release();  // the journal takes over
     try {
         failures.WorkingOn(dataFile);
         AppendImportedRows(data, spill->Count(), [&](TEmpleado& record) { return spill->Next(record); });

@@ -76,10 +76,11 @@ std::int64_t TrueEndOf(int fd) {
     off_t told = 0;
     if (CurrentFileSystem().FreshSize(fd, &told) != 0) FailWithErrno();
     const std::int64_t size = told;
-    if ((size == 0 || ByteAt(fd, size - 1)) && !ByteAt(fd, size)) return size;
-    // The size told is not the file's: the end is the first offset with no
-    // byte, found by doubling from the size told and then halving.
-    std::int64_t low = 0, high = std::max<std::int64_t>(size, 1);  // a byte at low (or low 0), none at high
+    if (!ByteAt(fd, size)) return size;
+    // Bytes past the size told: the file grew since the size was cached.
+    // The end is the first offset with no byte, found by doubling and then
+    // halving (a byte at `low`, none at `high`).
+    std::int64_t low = size, high = std::max<std::int64_t>(2 * size, size + 1);
     while (ByteAt(fd, high)) {
         low = high;
         high *= 2;
@@ -88,7 +89,7 @@ std::int64_t TrueEndOf(int fd) {
         const std::int64_t middle = low + (high - low) / 2;
         (ByteAt(fd, middle) ? low : high) = middle;
     }
-    return ByteAt(fd, low) ? low + 1 : low;
+    return low + 1;
 }
 
 bool IsLockConflict(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EACCES; }

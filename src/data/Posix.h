@@ -58,10 +58,11 @@ void ReadExactly(int fd, void* bytes, std::size_t size, std::int64_t offset);
 // from a cache that is up to a second old (FUSE, NFS with actimeo): a writer
 // that put its records at that stale end would overwrite what another
 // computer confirmed a moment ago. So the size is asked of the storage
-// itself (FileSystem::FreshSize), and then checked by reading: the last
-// byte must be there and nothing after it; where the reads disagree, the
-// end is found by reading. Reads that a client also serves from a stale
-// cache cannot be seen through (docs/reliability.md).
+// itself (FileSystem::FreshSize), and then checked by reading: a byte past
+// it means the file grew meanwhile, and the end is found by reading. A
+// client that serves reads, too, from a stale cache, or that cannot ask
+// its server and remembers a larger size, cannot be seen through
+// (docs/reliability.md).
 std::int64_t TrueEndOf(int fd);
 
 // The record files' locks are open-file-description locks on single bytes

@@ -197,6 +197,14 @@ void TRecordFile::ReopenForReading() {
 
 void TRecordFile::Reopen() { OpenFile(0); }
 
+void TRecordFile::SettleInterruptedChange() {
+    if (state_ != State::Closed) return;
+    struct stat info {};
+    if (CurrentFileSystem().Stat(name_.c_str(), &info) != 0 || !MayHaveUnfinishedChange(name_, info)) return;
+    Reopen();
+    Close();
+}
+
 void TRecordFile::CreateAnew() { OpenFile(O_CREAT); }
 
 // We hold the whole-file lock, so the size only changes by what we do: it is

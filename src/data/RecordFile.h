@@ -54,6 +54,10 @@ public:
     // closing: it stays open, and locked, until the program ends.
     void Bind(const std::string& name);
     void Reopen();  // open the existing file, position 0 (102 if unbound)
+    // Settles what an interrupted change left in the bound file, if anything
+    // may be waiting, and leaves the file closed; a file that is not there
+    // has nothing to settle.
+    void SettleInterruptedChange();
     // Opens the existing file for reading only, position 0, beside a holder
     // that may have it open; until it is closed or reopened, changes by
     // others wait. Writes fail with 5.

@@ -628,11 +628,33 @@ bool Fits(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int6
     return true;
 }
 
-// Puts the before image back and gives the file its old size (J5).
+// Puts the before image back and gives the file its old size (J5). Only
+// what differs is written: a change refused before it wrote anything (a
+// file the system will not let be written, say) leaves an entry whose
+// undoing writes nothing, and so can always be done.
 void Restore(const Entry& e, int data, int journal, std::uint64_t bulkAt) {
-    CopyBytes(journal, static_cast<std::int64_t>(bulkAt), data, e.offset, static_cast<std::int64_t>(e.beforeLength));
-    if (CurrentFileSystem().FTruncate(data, static_cast<off_t>(e.oldSize)) != 0) FailWithErrno();
-    if (CurrentFileSystem().Sync(data) != 0) FailWithErrno();
+    FileSystem& fs = CurrentFileSystem();
+    const std::int64_t size = TrueEndOf(data);
+    bool wrote = false;
+    ByteBuffer kept(Piece), held(Piece);
+    const auto length = static_cast<std::int64_t>(e.beforeLength);
+    for (std::int64_t done = 0; done < length;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(Piece, length - done));
+        const std::int64_t at = e.offset + done;
+        ReadExactly(journal, kept.data(), n, static_cast<std::int64_t>(bulkAt) + done);
+        const auto present =
+            static_cast<std::size_t>(std::clamp<std::int64_t>(size - at, 0, static_cast<std::int64_t>(n)));
+        if (present > 0) ReadExactly(data, held.data(), present, at);
+        if (present < n || std::memcmp(kept.data(), held.data(), n) != 0) {
+            WriteExactly(data, kept.data(), n, at);
+            wrote = true;
+        }
+        done += static_cast<std::int64_t>(n);
+    }
+    if ((wrote || size != e.oldSize) && fs.FTruncate(data, static_cast<off_t>(e.oldSize)) != 0) FailWithErrno();
+    // Always: bytes an earlier, cut-off undoing wrote may still be only in
+    // memory, and the entry goes right after this.
+    if (fs.Sync(data) != 0) FailWithErrno();
 }
 
 void Remove(const std::string& path) {
@@ -747,11 +769,16 @@ struct ChangeJournal::State {
 
 namespace {
 
-// Whether `path` still names the file open as `fd`.
+// Whether `path` still names the file open as `fd`; a call that fails
+// otherwise than by finding no such name throws its error.
 bool StillNamed(int fd, const std::string& path) {
-    struct stat named {
-    }, open{};
-    if (CurrentFileSystem().Stat(path.c_str(), &named) != 0 || CurrentFileSystem().FStat(fd, &open) != 0) return false;
+    struct stat named {};
+    struct stat open {};
+    if (CurrentFileSystem().FStat(fd, &open) != 0) FailWithErrno();
+    if (CurrentFileSystem().Stat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        FailWithErrno();
+    }
     return KeyOf(named) == KeyOf(open);
 }
 
@@ -887,7 +914,11 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
         if (!StillNamed(s.fd.get(), s.path)) FailWith(InOutCode::SharingViolation);
     } catch (...) {
         // The change never began: the entry goes (its bytes are no use).
-        if (StillNamed(s.fd.get(), s.path)) fs.Unlink(s.path.c_str());
+        try {
+            if (StillNamed(s.fd.get(), s.path)) fs.Unlink(s.path.c_str());
+        } catch (const std::exception&) {
+            // Left: the next open finds the data file untouched and settles it.
+        }
         s.fd.Reset();
         throw;
     }

@@ -34,7 +34,21 @@
 // (a write cut off part-way by a crash, or torn by a power cut).
 // A checksum over the whole entry tells a whole entry from a torn one.
 //
-// Invariants (cited in the code as J1..J8):
+// Which changes take an entry. Every change that writes bytes the file held
+// (an add, a modification, an import, a deletion that moves records) does.
+// Two changes are a single step already and take none: the deletion of the
+// last record, which only cuts the file (ftruncate leaves the old size or
+// the new one), and "&Nuevo", which cuts the file to nothing.
+//
+// The entry's bytes. A 32-byte header (the magic "EMPDIAR3", the kind, the
+// description's length, the bulk's length, the checksum), the description
+// (the writer's computer, its start and process; the data file's path; the
+// sizes, the range, the anchors), then the bulk (before image, then the
+// known after bytes). Integers are in the writing computer's byte order
+// (RecordJournal.cpp, Describe). Entries of the previous format, "EMPDIAR2",
+// without the writer, are still read and applied.
+//
+// Invariants (cited in the code as J1..J10):
 //   J1  The data file is not written by a change until its entry is on
 //       stable storage: the entry synced and, when it was created, its folder.
 //   J2  A change is reported done only after its entry is removed and that
@@ -42,7 +56,10 @@
 //       never reported done, so putting the before image back is always a
 //       state the user may be shown (the change did not happen).
 //   J3  Entries are written, applied and removed only by whoever holds the
-//       data file's holder lock and, exclusively, its change lock.
+//       data file's holder lock and, exclusively, its change lock; the one
+//       exception, the clean-up of the state folder at the program's start,
+//       removes a torn entry or sets aside an orphan only under that
+//       entry's own lock (J10).
 //   J4  An entry is applied only when the file's bytes prove that this very
 //       change can have left them (the decision table below); device and
 //       inode numbers help to find an entry, never decide it.
@@ -54,25 +71,59 @@
 //       removed without being applied.
 //   J7  Readers read under the change lock, shared; changes are made under it,
 //       exclusive: a reader sees the file between changes, never inside one.
-//   J8  No pay data outlives its change: an entry is removed (never just
-//       marked), and one that cannot be applied is set aside once, renamed
-//       so that it is never found again, and the user is told.
+//   J8  An entry is never applied twice nor left to block: a finished one is
+//       removed, and one that cannot be applied is set aside once, renamed
+//       so that it is never found again (the user is told where it went, so
+//       its before image can still be recovered by hand).
+//   J9  A recovery is recoverable. Before the first byte of the before image
+//       is put back, the entry is renamed "….deshaciendo" and the folder
+//       synced; an entry of that name is finished unconditionally (only its
+//       file's size and anchors are checked, which the undoing never
+//       touches), since the bytes it left half put back match neither the
+//       before nor the after image in the order a change writes them.
+//   J10 An entry is never removed, undone or set aside while its writer may
+//       be at work. The writer holds an exclusive lock on its entry from the
+//       moment it creates it until it is gone, and checks after taking it,
+//       and again before touching the data file, that the name is still its
+//       entry's; whoever judges an entry (the open of its data file, the
+//       clean-up of the state folder) takes that lock shared first. Where
+//       locks may not reach (a network folder mounted without them), the
+//       entry's writer decides: on this computer, whether that process
+//       still runs; on another computer, the entry waits, and the open is
+//       refused with a notice that names that computer.
 //
 // Decision table, when a data file is opened for changing (or a reader finds
 // an entry and gets the locks to settle it):
 //
-//   entry found                 | what the file's bytes show            | action
-//   ----------------------------+---------------------------------------+-------------------------------
-//   none                        | -                                     | nothing
-//   torn (checksum fails)       | - (J6: never touched)                 | remove it
-//   whole                       | size within [before, after] sizes,    | put the before image back,
-//                               | anchors equal, every touched sector   | size := before size, sync,
-//                               | holds before, after or torn bytes     | remove the entry (J2, J5)
-//   whole                       | anything else (another file under the | set aside, tell the user, the
-//                               | name, a backup put back, later changes| file is not touched
-//                               | by someone who could not see it)      |
-//   whole, in the state folder, | -                                     | set aside, tell the user
-//   whose data file is gone     |                                       | (at the program's start)
+//   entry found                  | what the file's bytes show            | action
+//   -----------------------------+---------------------------------------+-------------------------------
+//   none                         | -                                     | nothing
+//   being written: its lock held | -                                     | refuse with 32, touch nothing
+//   (or, without working locks,  |                                       | (another copy is at work);
+//   its writer runs here, or it  |                                       | for another computer, a notice
+//   is another computer's)       |                                       | that names it (J10)
+//   from an account that cannot  | -                                     | set aside, tell the user whose
+//   write the data file          |                                       | it was (J4)
+//   torn: no header, or its      | - (J6: never touched)                 | remove it
+//   bytes fail the checksum      |                                       |
+//   whole, of a format or with   | -                                     | set aside, tell the user
+//   fields this program does not |                                       |
+//   know                         |                                       |
+//   whole                        | size within [before, after] sizes,    | rename it "….deshaciendo",
+//                                | anchors equal, every touched sector   | put the before image back,
+//                                | holds before, after or torn bytes     | size := before size, sync,
+//                                |                                       | remove the entry (J2, J5, J9)
+//   whole, "….deshaciendo"       | size within the sizes, anchors equal  | finish putting it back (J9)
+//   whole (either name)          | anything else (another file under the | set aside, tell the user, the
+//                                | name, a backup put back, later changes| file is not touched
+//                                | by someone who could not see it)      |
+//   whole, in the state folder,  | -                                     | set aside, tell the user
+//   whose data file is gone      |                                       | (at the program's start)
+//
+// An entry is trusted (J4) when its owner could have written the data file
+// itself: the file's owner, the administrator, the account opening it, a
+// member of the file's group where the group may write it, anyone where all
+// may.
 
 // Told, in Spanish, about an entry set aside; the front ends show it (the
 // window as a plain notice, the command line on standard error). Without a

@@ -61,6 +61,10 @@ void TForm1::Abrir1Click() {
     State.ArchivoAbierto = 1;
     State.Archivo.Bind(QFile::encodeName(*chosen).toStdString());
     DataFileChosen(*this);
+    // A change left interrupted in the file is settled now, before anything
+    // of the file is shown, and its notice (or why it cannot be settled)
+    // comes with the opening.
+    Application.Guard([this] { State.Archivo.SettleInterruptedChange(); });
 }
 
 void TForm1::Acercade1Click() {

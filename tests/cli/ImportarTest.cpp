@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 #include "CliFixture.h"
 #include "operations/EmployeeChanges.h"
@@ -725,6 +727,38 @@ TEST_F(ImportarSpillTest, AFailureOfTheSpillIsToldAndAddsNothing) {
         } else {
             EXPECT_TRUE(NamesIn(tmp_).empty());
         }
+    }
+}
+
+// An import into a file that did not exist, cut off by a signal while it
+// still reads its rows (Ctrl+C, a hang-up, a closed pipe): no empty data
+// file is left where there was none. A signal the caller ignores stays so.
+TEST_F(ImportarTest, AnImportIntoANewFileCutOffByASignalLeavesNoDataFile) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        const std::string data = Path("nueva-" + std::to_string(signal) + ".orv");
+        const std::string fifo = Path("filas-" + std::to_string(signal));
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream out, err;
+            ::_exit(RunCommandLine({"importar", data, fifo}, out, err));
+        }
+        // The header and one row; the rest never comes.
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::string rows =
+            "Nombre,Domicilio,Teléfono,Cargo,Cédula,Fecha Nacimiento,Fecha Ingreso,Horas "
+            "Comunes,Horas Extras,Adelantos pedidos,Precio H. Común,Precio H. Extra\n"
+            "Ana,Rivera 1,099,Cajera,1.234.567-8,1/1/1980,1/1/2020,10,0,0,50,75\n";
+        ASSERT_EQ(::write(writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+        while (!Exists(data)) std::this_thread::yield();  // the import has started its new file
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ": status " << status;
+        EXPECT_FALSE(Exists(data)) << "signal " << signal << ": an empty data file was left";
     }
 }
 

@@ -10,13 +10,18 @@
 #include <optional>
 #include <sstream>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/types.h>
 #include <filesystem>
 #include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "CliFixture.h"
+#include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
 #include "data/RecordJournal.h"
@@ -374,6 +379,134 @@ TEST_F(SharedDataFileTest, FinishedChangesLeaveNoPayDataBehind) {
     ASSERT_TRUE(CutShortAsAna(data, CutBefore::Call::Sync, 1, [&] { Modify(data, 0, PayrollEmployee(88)); }));
     OpenedByBeto(data);
     EXPECT_TRUE(FilesHolding(PayrollEmployee(88), data).empty());
+}
+
+// 7. Two real accounts in one group, sharing one folder: each leaves an
+//    import cut short in turn, and the other settles it. Nobody is refused,
+//    and nobody sees a row the interrupted import never confirmed.
+class TwoAccountsInOneGroup : public SharedDataFileTest {
+protected:
+    static constexpr const char* Group = "empleados-prueba";
+    static constexpr const char* Accounts[2] = {"empleados-ana", "empleados-beto"};
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "making two accounts needs root; this run is not";
+        if (std::system("command -v useradd >/dev/null && command -v groupadd >/dev/null") != 0)
+            GTEST_SKIP() << "useradd and groupadd are not installed";
+        RemoveAccounts();
+        ASSERT_EQ(std::system((std::string("groupadd ") + Group).c_str()), 0);
+        for (const char* account : Accounts)
+            ASSERT_EQ(
+                std::system((std::string("useradd -M -N -g ") + Group + " -s /usr/sbin/nologin " + account).c_str()),
+                0);
+        made_ = true;
+        // The test's folder is reachable by them; the office's folder is the group's.
+        ASSERT_EQ(::chmod(Path("").c_str(), 0711), 0);
+        office_ = Path("oficina");
+        std::filesystem::create_directory(office_);
+        ASSERT_EQ(::chown(office_.c_str(), 0, getgrnam(Group)->gr_gid), 0);
+        ASSERT_EQ(::chmod(office_.c_str(), 02770), 0);
+    }
+    void TearDown() override {
+        if (made_) RemoveAccounts();
+    }
+    static void RemoveAccounts() {
+        for (const char* account : Accounts) std::system((std::string("userdel ") + account + " 2>/dev/null").c_str());
+        std::system((std::string("groupdel ") + Group + " 2>/dev/null").c_str());
+    }
+
+    // Runs `work` in a child process as `account`, with a home of its own;
+    // killed before the chosen call when `cut` is set. Returns its status.
+    int As(const char* account, const std::function<int()>& work, std::optional<CutBefore> cut = std::nullopt) {
+        const struct passwd* found = getpwnam(account);
+        const uid_t uid = found->pw_uid;
+        const gid_t gid = found->pw_gid;
+        const std::string home = Path(std::string("home-") + account);
+        std::filesystem::create_directories(home + "/.local/state");
+        std::filesystem::permissions(home, std::filesystem::perms::all);
+        std::filesystem::permissions(home + "/.local/state", std::filesystem::perms::all);
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+            if (setgroups(1, &gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(99);
+            ::umask(007);  // an office's folder: the group may write what each makes
+            if (cut) {
+                ScopedFileSystem scope(*cut);
+                _exit(work());
+            }
+            _exit(work());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    static int Import(const std::string& data, const std::string& csv) {
+        std::ostringstream out, err;
+        return RunCommandLine({"importar", data, csv}, out, err);
+    }
+    // The file as `account` finds it: the records its open leaves, counted
+    // as the window counts them ("TOTAL  REGISTROS :").
+    std::optional<std::string> OpenedAs(const char* account, const std::string& data) {
+        const std::string copy = office_ + "/visto-por-" + account;
+        const int status = As(account, [&] {
+            try {
+                TRecordFile file;
+                file.Bind(data);
+                file.Reopen();
+                const std::int64_t count = file.RecordCount();
+                std::string bytes(static_cast<std::size_t>(count) * RecordSize, '\0');
+                for (std::int64_t i = 0; i < count; ++i) {
+                    TEmpleado record;
+                    file.ReadRecord(record);
+                    std::memcpy(bytes.data() + i * RecordSize, &record, RecordSize);
+                }
+                file.Close();
+                std::FILE* out = std::fopen(copy.c_str(), "wb");
+                std::fwrite(bytes.data(), 1, bytes.size(), out);
+                std::fclose(out);
+                return 0;
+            } catch (const EInOutError& e) {
+                return e.ErrorCode == 32 ? 32 : 1;
+            }
+        });
+        if (status != 0) return std::nullopt;
+        return ReadBytes(copy);
+    }
+
+    std::string office_;
+    bool made_ = false;
+};
+
+TEST_F(TwoAccountsInOneGroup, EachSettlesTheOthersInterruptedImport) {
+    const auto base = Employees(0, 5);
+    const std::string data = office_ + "/nomina.orv";
+    const std::string csv = CsvOf("filas", Employees(300, 1200));
+    ASSERT_EQ(::chmod(csv.c_str(), 0644), 0);
+    // Ana makes the file: hers, the group's to write.
+    const std::string baseCsv = CsvOf("base", base);
+    ASSERT_EQ(::chmod(baseCsv.c_str(), 0644), 0);
+    ASSERT_EQ(As(Accounts[0], [&] { return Import(data, baseCsv); }), 0);
+    ASSERT_EQ(ReadBytes(data), BytesOf(base));
+    for (int round = 0; round < 2; ++round) {
+        const char* cutShort = Accounts[round];
+        const char* other = Accounts[1 - round];
+        for (auto [call, nth] : {std::pair{CutBefore::Call::PWrite, 2}, {CutBefore::Call::Sync, 1}}) {
+            const std::string what = std::string(cutShort) + "'s import cut, " + other + " opens";
+            ASSERT_EQ(As(
+                          cutShort, [&] { return Import(data, csv); }, CutBefore(data, call, nth)),
+                      128 + SIGKILL)
+                << what;
+            ASSERT_GT(ReadBytes(data).size(), BytesOf(base).size()) << what << ": the cut left rows in the file";
+            const auto seen = OpenedAs(other, data);
+            ASSERT_TRUE(seen) << what << ": refused";
+            EXPECT_EQ(*seen, BytesOf(base)) << what << ": it saw rows never confirmed";
+            EXPECT_EQ(ReadBytes(data), BytesOf(base)) << what;
+            EXPECT_FALSE(Exists(office_ + "/.nomina.orv.diario")) << what;
+            // And the one cut short is not locked out afterwards.
+            EXPECT_TRUE(OpenedAs(cutShort, data)) << what;
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
 #include "CommandsFixture.h"
 #include "platform/SpeedButton.h"
 #include "support/PowerCutFileSystem.h"
@@ -150,6 +151,90 @@ protected:
         return tally;
     }
 
+    // The program started on a disk that needs a recovery, and nothing
+    // else: the data file opened and listed, which settles what the cut left.
+    void RecoverOnly(const QString& name) {
+        dialogs.Forget();
+        form = std::make_unique<TForm1>(application);
+        application.Guard([&] { OpenDataFile(HomePath() + "/" + name); });
+        Press(Control<TSpeedButton>(*form, "SpeedButton4"));
+        form.reset();
+    }
+
+    // As Sweep, and every state that leaves a recovery to do is recovered
+    // in turn on the simulator, and each cut of that recovery is started
+    // on: the recovery's own writes, syncs and torn writes included.
+    Tally NestedSweep(const Scenario& scenario) {
+        PowerCutFileSystem fs(QFile::encodeName(HomePath()).toStdString());
+        ScopedFileSystem scope(fs);
+        form.reset();
+        WipeHome();
+        dataPath = WriteDataFile("empleados.orv", Named({"E0", "E1", "E2", "E3", "E4", "E5"}));
+        dialogs.Forget();
+        form = std::make_unique<TForm1>(application);
+        OpenDataFile(dataPath);
+        fs.Begin();
+        std::vector<Files> versions = {Snapshot(scenario.tracked)};
+        std::vector<std::size_t> marks;
+        for (const Step& step : scenario.steps) {
+            step.run();
+            versions.push_back(Snapshot(scenario.tracked));
+            marks.push_back(fs.Steps());
+        }
+        form.reset();
+        fs.End();
+
+        // Every distinct state a cut of the command leaves that holds an
+        // entry, with the versions allowed there.
+        struct Pending {
+            PowerCutFileSystem::DiskState state;
+            std::vector<Files> allowed;
+            std::string what;
+        };
+        std::vector<Pending> pending;
+        std::set<std::string> seen;
+        for (std::size_t cut = 0; cut <= fs.Steps(); ++cut) {
+            const std::size_t done = std::count_if(marks.begin(), marks.end(), [&](std::size_t m) { return m <= cut; });
+            for (auto& state : fs.StatesAt(cut)) {
+                const bool entry = std::any_of(state.files.begin(), state.files.end(), [](const auto& file) {
+                    return file.first.find(".diario") != std::string::npos;
+                });
+                if (!entry || !seen.insert(state.Key()).second) continue;
+                Pending p{state, {versions[done]}, scenario.name + ", cut after step " + std::to_string(cut)};
+                if (done < scenario.steps.size()) p.allowed.push_back(versions[done + 1]);
+                pending.push_back(std::move(p));
+            }
+        }
+        Tally tally;
+        for (const Pending& p : pending) {
+            fs.Materialize(p.state);
+            fs.Begin();
+            RecoverOnly(scenario.tracked.front());
+            fs.End();
+            std::set<std::string> inner;
+            for (std::size_t cut = 0; cut <= fs.Steps(); ++cut) {
+                ++tally.cuts;
+                for (const auto& state : fs.StatesAt(cut)) {
+                    ++tally.states;
+                    if (!inner.insert(state.Key()).second) continue;
+                    ++tally.distinct;
+                    if (state.torn) ++tally.torn;
+                    fs.Materialize(state);
+                    const Outcome outcome = StartOnState(scenario.tracked);
+                    const bool whole = std::any_of(p.allowed.begin(), p.allowed.end(),
+                                                   [&](const Files& files) { return files == outcome.files; });
+                    const std::string what = p.what + ", its recovery cut after step " + std::to_string(cut) + " of " +
+                                             std::to_string(fs.Steps());
+                    EXPECT_TRUE(whole) << what << ": a file holds neither what it held before nor after the command";
+                    EXPECT_TRUE(outcome.errors.empty()) << what << ": " << outcome.errors.front().toStdString();
+                    EXPECT_TRUE(outcome.addWorked) << what << ": no employee could be added afterwards";
+                    if (!whole || !outcome.errors.empty() || !outcome.addWorked) ++tally.faults;
+                }
+            }
+        }
+        return tally;
+    }
+
     // The steps the scenarios are made of.
     Step Add(const char* name) {
         return {std::string("add ") + name, [this, name] {
@@ -217,6 +302,39 @@ TEST_F(PowerCutSweepTest, AtEveryCutEveryFileIsWholeAndEveryConfirmedChangeIsThe
     std::cout << "power-cut sweep: " << scenarios.size() << " scenarios, " << all.cuts << " cut points, " << all.states
               << " states (" << all.distinct << " distinct, " << all.torn << " torn) checked, " << all.faults
               << " faults" << std::endl;
+}
+
+// A recovery is itself cut by the power, at each of its own steps: the
+// next start finishes it, and nothing confirmed is lost.
+TEST_F(PowerCutSweepTest, ARecoveryCutByThePowerAtAnyStepIsFinishedByTheNextStart) {
+    const std::vector<QString> data = {"empleados.orv"};
+    const Step findToModify = {"modify, first step", [this] {
+                                   Press(Control<TSpeedButton>(*form, "SpeedButton7"));
+                                   Type(1, "E3");
+                                   Commit();
+                               }};
+    const Step saveModified = {"modify, second step", [this] {
+                                   Type(1, "E3 cambiado");
+                                   Commit();
+                               }};
+    // The least counts are those of this sweep today, rounded down by about a tenth.
+    const std::vector<Scenario> scenarios = {
+        {"add", {Add("Nueva")}, data, 37, 0},
+        {"modify", {findToModify, saveModified}, data, 35, 0},
+        {"delete the first record", {Delete("E0")}, data, 370, 99},
+        {"delete a middle record", {Delete("E3")}, data, 164, 30},
+    };
+    Tally all;
+    for (const Scenario& scenario : scenarios) {
+        const Tally t = NestedSweep(scenario);
+        std::cout << "nested power-cut sweep: " << scenario.name << ": " << t.cuts << " cut points of recoveries, "
+                  << t.states << " states (" << t.distinct << " distinct, " << t.torn << " torn) checked, " << t.faults
+                  << " faults" << std::endl;
+        EXPECT_GE(t.distinct, scenario.leastDistinct) << scenario.name;
+        EXPECT_GE(t.torn, scenario.leastTorn) << scenario.name;
+        all.faults += t.faults;
+    }
+    EXPECT_EQ(all.faults, 0u);
 }
 
 }  // namespace

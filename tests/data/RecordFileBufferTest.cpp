@@ -2,6 +2,7 @@
 // but what the file holds: these tests mix reads, writes, truncation and
 // failures across the buffers' edges and compare with the bytes on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -164,6 +165,10 @@ class BadSectorFileSystem : public FileSystem {
 public:
     explicit BadSectorFileSystem(off_t bad) : bad_(bad) {}
     ssize_t PRead(int fd, void* buffer, size_t size, off_t offset) override {
+        // At or past the file's end no sector is read: the file system
+        // answers from the size alone.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && offset >= info.st_size) return FileSystem::PRead(fd, buffer, size, offset);
         if (offset >= bad_ && offset < bad_ + 4096) {
             errno = EIO;
             return -1;

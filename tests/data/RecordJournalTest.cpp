@@ -557,7 +557,7 @@ TEST_F(RecordJournalTest, AWriterPutsItsRecordsAtTheRealEndWhateverSizeTheMountR
     const Case cases[] = {
         {"another computer added a record a moment ago", {"Ana", "Luis", "Eva", "Otro"}, 3, false},
         {"... and the mount cannot ask its server", {"Ana", "Luis", "Eva", "Otro"}, 3, true},
-        {"another computer deleted a record a moment ago", {"Ana", "Luis"}, 3, true},
+        {"another computer deleted a record a moment ago", {"Ana", "Luis"}, 3, false},
         {"the first record of an empty file", {}, 0, true},
         {"another computer added the first record", {"Otro"}, 0, true},
     };
@@ -677,6 +677,54 @@ TEST_F(RecordJournalTest, AnEntryIsTrustedFromEveryAccountThatMayWriteTheFileAnd
             const std::string account = c.owner == member->pw_uid ? "daemon" : "nobody";
             EXPECT_NE(notices_[0].find("«" + account + "»"), std::string::npos) << notices_[0];
         }
+    }
+}
+
+// A data file the system refuses to have written (an append-only or
+// immutable attribute: EPERM on every write and cut). The change fails
+// before touching it, and its entry must not then stop every later open.
+class WritesRefused : public FileSystem {
+public:
+    explicit WritesRefused(std::string path) : path_(std::move(path)) {}
+    ssize_t PWrite(int fd, const void* b, size_t n, off_t o) override {
+        return IsData(fd) ? Refuse() : FileSystem::PWrite(fd, b, n, o);
+    }
+    int FTruncate(int fd, off_t l) override { return IsData(fd) ? Refuse() : FileSystem::FTruncate(fd, l); }
+
+private:
+    bool IsData(int fd) const {
+        struct stat data {
+        }, open{};
+        return ::stat(path_.c_str(), &data) == 0 && ::fstat(fd, &open) == 0 && data.st_ino == open.st_ino;
+    }
+    static int Refuse() {
+        errno = EPERM;
+        return -1;
+    }
+    std::string path_;
+};
+
+TEST_F(RecordJournalTest, AChangeTheSystemRefusedLeavesNothingThatStopsTheNextOpen) {
+    Write(path_, Bytes(Three));
+    WritesRefused refused(path_);
+    ScopedFileSystem scope(refused);
+    for (const char* what : {"a modification", "an add"}) {
+        EXPECT_EQ(CodeOf([&] {
+                      TRecordFile file;
+                      file.Bind(path_);
+                      file.Reopen();
+                      if (std::string(what) == "an add")
+                          AppendRecordsDurably(file, {Record("Nueva")});
+                      else {
+                          file.Seek(1);
+                          file.WriteDurably({Record("Otro")});
+                      }
+                  }),
+                  5)
+            << what;
+        EXPECT_EQ(OpenAndClose(path_), 0) << what << ": the next open is not stopped";
+        EXPECT_EQ(Read(path_), Bytes(Three)) << what;
+        EXPECT_TRUE(NamesStartingWith(".datos.orv.diario").empty()) << what;
     }
 }
 
