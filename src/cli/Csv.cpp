@@ -125,6 +125,7 @@ void CsvReader::Start() {
         return;
     }
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+    firstBytes_.assign(buffer_.data(), std::min<std::size_t>(length_, 512));
     // UTF-16 has a byte order mark, or a zero byte beside every letter of the
     // header; neither ever starts a file of text in UTF-8 or Windows-1252.
     if (length_ >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF) || byte(0) == 0 ||

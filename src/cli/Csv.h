@@ -75,6 +75,9 @@ public:
     char Separator() const { return separator_; }
     bool Utf8Mark() const { return utf8Mark_; }
     bool Utf16() const { return utf16_; }
+    // The file's first bytes (up to 512), once Next() was called: what tells
+    // a file of another format.
+    std::string_view FirstBytes() const { return firstBytes_; }
 
 private:
     bool Fill();
@@ -87,6 +90,7 @@ private:
     char separator_;
     bool utf8Mark_ = false;
     bool utf16_ = false;
+    std::string firstBytes_;
     ByteBuffer buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;

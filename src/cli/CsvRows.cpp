@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include "cli/SheetFormat.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
@@ -19,7 +20,15 @@ CsvRows::CsvRows(const std::string& path) : fd_(OpenForReading(path)), reader_(f
 CsvRows::~CsvRows() { CurrentFileSystem().Close(fd_); }
 
 InputRows::Result CsvRows::Next() {
-    switch (reader_.Next()) {
+    const CsvReader::Result result = reader_.Next();
+    // A file of another format is refused before its bytes are taken for cells.
+    if (!checked_) {
+        checked_ = true;
+        if (!reader_.Utf16())
+            if (const std::string refusal = FormatRefusal(reader_.FirstBytes(), SheetFormat::Csv); !refusal.empty())
+                throw Exception(refusal);
+    }
+    switch (result) {
         case CsvReader::Result::Row: return Result::Row;
         case CsvReader::Result::End: return Result::End;
         case CsvReader::Result::Malformed: break;

@@ -15,7 +15,7 @@ public:
     Result Next() override;
     std::size_t CellCount() const override { return reader_.CellCount(); }
     std::string_view Cell(std::size_t i) const override { return reader_.Cell(i); }
-    bool IsNumber(std::size_t) const override { return false; }
+    CellKind Kind(std::size_t) const override { return CellKind::Text; }
     bool MissingCellsAreEmpty() const override { return false; }
     std::string Place(std::size_t i) const override;
     std::string ProblemPlace() const override;
@@ -26,4 +26,5 @@ public:
 private:
     int fd_;
     CsvReader reader_;
+    bool checked_ = false;  // the first bytes, for a file of another format
 };

@@ -164,7 +164,26 @@ std::string_view CellOf(const InputRows& row, std::size_t i) {
     return i < row.CellCount() ? row.Cell(i) : std::string_view();
 }
 
-bool IsNumberCell(const InputRows& row, std::size_t i) { return i < row.CellCount() && row.IsNumber(i); }
+InputRows::CellKind KindOf(const InputRows& row, std::size_t i) {
+    return i < row.CellCount() ? row.Kind(i) : InputRows::CellKind::Text;
+}
+
+// Why a cell of a sheet cannot go into a field as the clerk saw it, or
+// empty when it can: a logical value is no text and no number, a date no
+// number, and a refused cell says its own reason.
+std::string KindProblem(const InputRows& row, std::size_t i, bool numberField) {
+    using Kind = InputRows::CellKind;
+    switch (KindOf(row, i)) {
+        case Kind::Text:
+        case Kind::Number: return {};
+        case Kind::Date: return numberField ? " es una fecha (" + std::string(row.Cell(i)) + "), no un número" : "";
+        case Kind::Boolean:
+            return " es un valor lógico (" + std::string(row.Cell(i)) + "), no " +
+                   (numberField ? "un número" : "un texto") + "; escríbalo como se quiere guardar";
+        case Kind::Refused: return " " + std::string(row.Cell(i));
+    }
+    return {};
+}
 
 // A cell's text as UTF-8, for a message.
 std::string AsUtf8(std::string_view cell, TextEncoding encoding) {
@@ -203,7 +222,11 @@ std::string ControlName(unsigned char b) {
 void CheckHeader(const InputRows& header, TextEncoding encoding, std::vector<CellProblem>& problems,
                  std::size_t& columns) {
     const std::vector<std::string>& headings = EmployeeHeadings();
-    const std::size_t count = CountedCells(header, FieldColumns + PayColumns);
+    // No heading is blank: blank cells after the last one are not columns,
+    // in a sheet (saved with a wider used range) as in a CSV file (whose
+    // header line then ends in separators).
+    std::size_t count = header.CellCount();
+    while (count > 0 && IsBlank(header.Cell(count - 1))) --count;
     columns = count == FieldColumns + PayColumns ? count : FieldColumns;
     if (count != FieldColumns && count != FieldColumns + PayColumns) {
         problems.push_back({static_cast<int>(std::min(count, FieldColumns) + 1),
@@ -212,7 +235,9 @@ void CheckHeader(const InputRows& header, TextEncoding encoding, std::vector<Cel
     }
     for (std::size_t i = 0; i < std::min(count, columns); ++i) {
         const std::string cell = AsUtf8(CellOf(header, i), encoding);
-        if (cell != headings[i])
+        if (KindOf(header, i) == InputRows::CellKind::Refused)
+            problems.push_back({static_cast<int>(i + 1), "la cabecera no es la de empleados: la celda " + cell});
+        else if (cell != headings[i])
             problems.push_back({static_cast<int>(i + 1), "la cabecera no es la de empleados: se esperaba " +
                                                              Quoted(headings[i]) + ", no " + Quoted(cell)});
     }
@@ -237,6 +262,10 @@ void RecordFromRow(const InputRows& row, std::size_t columns, const CellReading&
     thread_local std::string normalized;
     std::string why;
     for (std::size_t i = 0; i < TextColumns; ++i) {
+        if (const std::string kind = KindProblem(row, i, false); !kind.empty()) {
+            problems.push_back({static_cast<int>(i + 1), CaptionQuoted(i) + kind});
+            continue;
+        }
         if (!AsWindows1252(CellOf(row, i), reading.encoding, bytes, why)) {
             problems.push_back({static_cast<int>(i + 1), CaptionQuoted(i) + ": " + why});
             continue;
@@ -261,13 +290,18 @@ void RecordFromRow(const InputRows& row, std::size_t columns, const CellReading&
         const auto refuse = [&](const std::string& reason) {
             problems.push_back({static_cast<int>(column + 1), CaptionQuoted(column) + reason});
         };
+        if (const std::string kind = KindProblem(row, column, true); !kind.empty()) {
+            refuse(kind);
+            continue;
+        }
         // As the panel: blanks at the ends ignored, empty is 0; a decimal
         // comma is read as the file's mark says.
         if (!AsWindows1252(cell, reading.encoding, bytes, why)) {
             refuse(" no es un número válido: " + Quoted(cell));
             continue;
         }
-        const MarkReading marks = IsNumberCell(row, column) ? MarkReading{} : ClassifyMarks(bytes);
+        const MarkReading marks =
+            KindOf(row, column) == InputRows::CellKind::Number ? MarkReading{} : ClassifyMarks(bytes);
         if (marks.kind != MarkKind::None) {
             normalized.clear();
             for (char c : bytes)

@@ -8,6 +8,14 @@
 class InputRows {
 public:
     enum class Result { Row, End, Malformed };
+    // What a cell holds, as the spreadsheet typed it. A CSV file has only texts.
+    enum class CellKind {
+        Text,
+        Number,   // Cell() is its value, with a decimal point (no locale question)
+        Date,     // Cell() is the date the sheet showed, as dd/mm/aaaa
+        Boolean,  // Cell() is what the sheet showed (VERDADERO, TRUE, 1...)
+        Refused,  // a cell whose shown value cannot be known; Cell() says why
+    };
 
     virtual ~InputRows() = default;
 
@@ -17,9 +25,8 @@ public:
     virtual Result Next() = 0;
     virtual std::size_t CellCount() const = 0;
     virtual std::string_view Cell(std::size_t i) const = 0;
-    // A number cell of a spreadsheet: Cell(i) is its value, with a decimal
-    // point, as the spreadsheet stores it (no locale question).
-    virtual bool IsNumber(std::size_t i) const = 0;
+    virtual CellKind Kind(std::size_t i) const = 0;
+    bool IsNumber(std::size_t i) const { return Kind(i) == CellKind::Number; }
     // Where cell `i` (from 0, possibly past the row's last) is, for a
     // message after "FILE:": "14:8" (line and column of a CSV file) or "H14"
     // (a sheet's cell).

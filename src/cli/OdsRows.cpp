@@ -1,6 +1,7 @@
 #include "cli/OdsRows.h"
 
 #include <charconv>
+#include "cli/SheetDates.h"
 #include "data/Errors.h"
 
 namespace {
@@ -154,7 +155,7 @@ bool OdsRows::ReadRow() {
     // The cells keep their room from row to row.
     for (SheetCell& cell : cells_) {
         cell.text.clear();
-        cell.number = false;
+        cell.kind = CellKind::Text;
     }
     std::size_t column = 0;
     std::size_t used = 0;
@@ -169,7 +170,7 @@ bool OdsRows::ReadRow() {
         }
         const long copies = Repeats("number-columns-repeated");
         cell.text.clear();
-        cell.number = false;
+        cell.kind = CellKind::Text;
         ReadCell(cell);
         if (cell.text.empty()) {
             column += static_cast<std::size_t>(copies);
@@ -193,6 +194,8 @@ void OdsRows::ReadCell(SheetCell& cell) {
     if (!Attribute(Space::Office, "value-type", type_)) type_.clear();
     const bool number = type_ == "float" || type_ == "percentage" || type_ == "currency";
     if (number && !Attribute(Space::Office, "value", value_)) value_.clear();
+    if (type_ == "date" && !Attribute(Space::Office, "date-value", value_)) value_.clear();
+    const bool formula = type_.empty() && Attribute(Space::Table, "formula", formula_);
     bool paragraphs = false;
     for (;;) {
         const Token token = Step();
@@ -208,7 +211,26 @@ void OdsRows::ReadCell(SheetCell& cell) {
     }
     if (number) {
         cell.text.assign(value_);
-        cell.number = true;
+        cell.kind = CellKind::Number;
+    } else if (type_ == "boolean") {
+        cell.kind = CellKind::Boolean;
+        if (cell.text.empty()) cell.text = "VERDADERO";  // shown or not, it is a value
+    } else if (type_ == "date") {
+        // The sheet shows the date as its style says; a text field gets it as dd/mm/aaaa.
+        bool timeOfDay = false;
+        const std::string shown = cell.text;
+        if (IsoDate(value_, cell.text, timeOfDay) && !timeOfDay) {
+            cell.kind = CellKind::Date;
+        } else {
+            cell.kind = CellKind::Refused;
+            cell.text = "es una fecha con hora («" + (shown.empty() ? value_ : shown) + "»); escríbala como texto";
+        }
+    } else if (type_ == "time") {
+        cell.kind = CellKind::Refused;
+        cell.text = "es una hora («" + cell.text + "»); escríbala como texto";
+    } else if (formula) {
+        cell.kind = CellKind::Refused;
+        cell.text = "es una fórmula sin su resultado guardado; ábrala en una planilla que calcule y guárdela de nuevo";
     }
 }
 

@@ -47,4 +47,5 @@ private:
     bool ended_ = false;
     std::string value_;
     std::string type_;
+    std::string formula_;
 };

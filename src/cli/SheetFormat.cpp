@@ -1,5 +1,11 @@
 #include "cli/SheetFormat.h"
 
+#include <fcntl.h>
+#include <cerrno>
+#include "data/Errors.h"
+#include "data/FileSystem.h"
+#include "data/RecordFile.h"
+
 #include "cli/CsvRows.h"
 #include "cli/CsvSheetWriter.h"
 #include "cli/OdsRows.h"
@@ -34,7 +40,48 @@ std::unique_ptr<SheetWriter> OpenSheetWriter(SheetFormat format, int fd, const C
     return std::make_unique<CsvSheetWriter>(fd, dialect);
 }
 
+namespace {
+
+constexpr std::string_view SaveAs = "ábralo en la planilla y guárdelo como .xlsx, .ods o CSV";
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+// The first bytes of a file to be read as a zip container (never a pipe).
+std::string FirstBytesOf(const std::string& path) {
+    FileSystem& fs = CurrentFileSystem();
+    const int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) throw EInOutError(InOutCodeForPath(errno, path));
+    char bytes[16];
+    const ssize_t got = fs.PRead(fd, bytes, sizeof bytes, 0);
+    const int error = errno;
+    fs.Close(fd);
+    if (got < 0) throw EInOutError(InOutCodeFor(error));
+    return std::string(bytes, static_cast<std::size_t>(got));
+}
+
+}  // namespace
+
+std::string FormatRefusal(std::string_view start, SheetFormat format) {
+    // The compound file of Office 97 to 2003: .xls, .doc...
+    if (StartsWith(start, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return "formato no admitido: es un libro de Excel 97-2003 (.xls), que no se lee; " + std::string(SaveAs);
+    if (format != SheetFormat::Csv) return {};
+    if (StartsWith(start, "PK\x03\x04"))
+        return "formato no admitido: es un archivo zip (una planilla .xlsx u .ods con otro nombre, quizás), no un "
+               "CSV; dele la extensión de su formato o use --formato xlsx u --formato ods";
+    if (StartsWith(start, "%PDF-"))
+        return "formato no admitido: es un PDF, no un CSV; guarde la planilla como CSV, .xlsx u .ods";
+    // A zero byte on the first line: no header of text holds one (a zero
+    // byte further on is a cell's problem, told with its place).
+    if (start.substr(0, start.find_first_of("\r\n")).find('\0') != std::string_view::npos)
+        return "formato no admitido: es un archivo binario, no un CSV; " + std::string(SaveAs);
+    return {};
+}
+
 std::unique_ptr<InputRows> OpenInputRows(SheetFormat format, const std::string& path) {
+    if (format != SheetFormat::Csv)
+        if (const std::string refusal = FormatRefusal(FirstBytesOf(path), format); !refusal.empty())
+            throw Exception(refusal);
     switch (format) {
         case SheetFormat::Xlsx: return std::make_unique<XlsxRows>(path);
         case SheetFormat::Ods: return std::make_unique<OdsRows>(path);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include "cli/CsvDialect.h"
 #include "cli/InputRows.h"
 #include "cli/SheetWriter.h"
@@ -22,3 +23,10 @@ std::unique_ptr<SheetWriter> OpenSheetWriter(SheetFormat format, int fd, const C
 // The rows of `path` in `format` (throws EInOutError when it cannot be
 // opened, Exception when it is no file of that format).
 std::unique_ptr<InputRows> OpenInputRows(SheetFormat format, const std::string& path);
+
+// Why a file whose first bytes are `start` cannot be read as `format`
+// ("formato no admitido: ...", saying what to save it as), or empty when
+// nothing in them says so: an old binary Office file (.xls), a zip file
+// taken for CSV, a binary file taken for CSV (a zero byte on its first line,
+// outside UTF-16).
+std::string FormatRefusal(std::string_view start, SheetFormat format);

@@ -9,7 +9,7 @@ class SheetRows : public InputRows {
 public:
     std::size_t CellCount() const override { return cells_.size(); }
     std::string_view Cell(std::size_t i) const override { return cells_[i].text; }
-    bool IsNumber(std::size_t i) const override { return cells_[i].number; }
+    CellKind Kind(std::size_t i) const override { return cells_[i].kind; }
     bool MissingCellsAreEmpty() const override { return true; }
     std::string Place(std::size_t i) const override;
     std::string ProblemPlace() const override { return problemPlace_; }
@@ -18,7 +18,7 @@ public:
 protected:
     struct SheetCell {
         std::string text;
-        bool number = false;
+        CellKind kind = CellKind::Text;
     };
     // The row's cells, kept from row to row.
     std::vector<SheetCell> cells_;

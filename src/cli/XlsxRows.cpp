@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include "cli/CellNames.h"
+#include "cli/SheetDates.h"
 #include "data/Errors.h"
 
 namespace {
@@ -106,6 +107,7 @@ bool ParseNumber(std::string_view text, T& value) {
 XlsxRows::XlsxRows(const std::string& path) : zip_(path) {
     const std::string sheet = FirstSheetPath();
     ReadSharedStrings();
+    ReadStyles();
     zip_.Open(sheet);
     xml_.emplace(EntryOf(zip_), sheet);
     for (;;) {
@@ -122,8 +124,13 @@ std::string XlsxRows::FirstSheetPath() {
     {
         const std::string text = zip_.ReadAll("xl/workbook.xml");
         XmlScanner workbook(StringOf(text), "xl/workbook.xml");
-        for (Token token = workbook.Next(); token != Token::EndOfDocument && id.empty(); token = workbook.Next())
-            if (token == Token::Start && workbook.Name() == "sheet") workbook.Attribute("id", id);
+        std::string system;
+        for (Token token = workbook.Next(); token != Token::EndOfDocument && id.empty(); token = workbook.Next()) {
+            if (token != Token::Start) continue;
+            if (workbook.Name() == "sheet") workbook.Attribute("id", id);
+            if (workbook.Name() == "workbookPr" && workbook.Attribute("date1904", system))
+                from1904_ = system == "1" || system == "true";
+        }
     }
     std::string target;
     if (!id.empty()) {
@@ -151,6 +158,35 @@ void XlsxRows::ReadSharedStrings() {
     }
 }
 
+// Which cell styles show their number as a date: the number format of each
+// of the cell formats (<cellXfs>), built in or written out (<numFmts>).
+void XlsxRows::ReadStyles() {
+    if (!zip_.Has("xl/styles.xml")) return;
+    const std::string text = zip_.ReadAll("xl/styles.xml");
+    XmlScanner xml(StringOf(text), "xl/styles.xml");
+    std::vector<std::pair<unsigned long long, std::string>> written;
+    std::string id;
+    std::string code;
+    bool inCellFormats = false;
+    for (Token token = xml.Next(); token != Token::EndOfDocument; token = xml.Next()) {
+        if (token == Token::End && xml.Name() == "cellXfs") inCellFormats = false;
+        if (token != Token::Start) continue;
+        unsigned long long number = 0;
+        if (xml.Name() == "numFmt") {
+            if (xml.Attribute("numFmtId", id) && ParseNumber(id, number) && xml.Attribute("formatCode", code))
+                written.emplace_back(number, code);
+        } else if (xml.Name() == "cellXfs") {
+            inCellFormats = true;
+        } else if (inCellFormats && xml.Name() == "xf") {
+            if (!xml.Attribute("numFmtId", id) || !ParseNumber(id, number)) number = 0;
+            std::string_view formatCode;
+            for (const auto& [writtenId, writtenCode] : written)
+                if (writtenId == number) formatCode = writtenCode;
+            styleShows_.push_back(XlsxFormatShows(static_cast<unsigned>(std::min(number, 1ULL << 20)), formatCode));
+        }
+    }
+}
+
 std::string_view XlsxRows::Shared(std::size_t index) const {
     const std::size_t begin = index == 0 ? 0 : sharedEnds_[index - 1];
     return std::string_view(sharedTexts_).substr(begin, sharedEnds_[index] - begin);
@@ -173,7 +209,7 @@ InputRows::Result XlsxRows::Next() {
         // The cells keep their room from row to row.
         for (SheetCell& cell : cells_) {
             cell.text.clear();
-            cell.number = false;
+            cell.kind = CellKind::Text;
         }
         std::size_t column = 0;
         std::size_t used = 0;
@@ -189,17 +225,24 @@ InputRows::Result XlsxRows::Next() {
             long namedRow = 0;
             if (xml_->Attribute("r", attribute_) && ParseCellName(attribute_, named, namedRow)) column = named;
             if (!xml_->Attribute("t", type_)) type_.clear();
+            unsigned long long style = 0;
+            const bool dated = xml_->Attribute("s", attribute_) && ParseNumber(attribute_, style) &&
+                               style < styleShows_.size() && styleShows_[style] != FormatShows::Number;
+            const bool withTime = dated && styleShows_[style] == FormatShows::DateAndTime;
             const std::string_view type = type_;
             // Read into cell_, then swapped into its column when it has content.
             SheetCell& cell = cell_;
             cell.text.clear();
-            cell.number = false;
+            cell.kind = CellKind::Text;
             value_.clear();
+            bool valued = false;
+            bool formula = false;
             for (;;) {
                 const Token inner = xml_->Next();
                 if (inner == Token::End) break;  // the cell
                 if (inner != Token::Start) continue;
                 if (xml_->Name() == "v") {
+                    valued = true;
                     value_.clear();
                     for (Token t = xml_->Next(); t != Token::End; t = xml_->Next()) {
                         if (t == Token::Text)
@@ -208,13 +251,23 @@ InputRows::Result XlsxRows::Next() {
                             xml_->SkipElement();
                     }
                 } else if (xml_->Name() == "is") {
+                    valued = true;
                     cell.text.clear();
                     ReadText(*xml_, cell.text);
                 } else {
-                    xml_->SkipElement();  // a formula
+                    formula |= xml_->Name() == "f";
+                    xml_->SkipElement();
                 }
             }
-            if (type == "s") {
+            if (formula && (!valued || (value_.empty() && type != "str" && type != "inlineStr"))) {
+                // Written by a program that does not compute (a library, as
+                // <v></v> or no <v>): what the sheet would show is not in the
+                // file. An empty text is a result only when typed as one.
+                cell.kind = CellKind::Refused;
+                cell.text =
+                    "es una fórmula sin su resultado guardado; ábrala en una planilla que calcule y "
+                    "guárdela de nuevo";
+            } else if (type == "s") {
                 unsigned long long index = 0;
                 if (!ParseNumber(value_, index) || index >= sharedEnds_.size())
                     throw Exception("la planilla está dañada: la celda " + CellName(column, row_) +
@@ -224,15 +277,35 @@ InputRows::Result XlsxRows::Next() {
                 cell.text.assign(value_);
                 Unescape(cell.text);
             } else if (type == "b") {
-                cell.text.swap(value_);
+                cell.text = value_ == "1" ? "VERDADERO" : value_ == "0" ? "FALSO" : value_;
+                cell.kind = CellKind::Boolean;
+            } else if (type == "d") {
+                bool timeOfDay = false;
+                if (IsoDate(value_, cell.text, timeOfDay) && !(timeOfDay && !dated) && !withTime) {
+                    cell.kind = CellKind::Date;
+                } else {
+                    cell.kind = CellKind::Refused;
+                    cell.text = "es una fecha con hora («" + value_ + "»); escríbala como texto";
+                }
             } else if (type != "inlineStr") {
-                cell.text.swap(value_);
-                cell.number = !cell.text.empty();
+                if (dated && !value_.empty()) {
+                    double serial = 0;
+                    if (!withTime && ParseNumber(value_, serial) && SerialDate(serial, from1904_, cell.text)) {
+                        cell.kind = CellKind::Date;
+                    } else {
+                        cell.kind = CellKind::Refused;
+                        cell.text = withTime ? "es una fecha con hora o una hora; escríbala como texto"
+                                             : "es una fecha fuera de los años 1900 a 9999";
+                    }
+                } else {
+                    cell.text.swap(value_);
+                    if (!cell.text.empty()) cell.kind = CellKind::Number;
+                }
             }
             if (!cell.text.empty() && column < 16384) {
                 SheetCell& target = CellAt(column);
                 target.text.swap(cell.text);
-                target.number = cell.number;
+                target.kind = cell.kind;
                 used = column + 1;
             }
             ++column;

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "cli/SheetDates.h"
 #include "cli/SheetRows.h"
 #include "cli/XmlScanner.h"
 #include "cli/ZipArchive.h"
@@ -17,12 +18,16 @@ public:
 private:
     std::string FirstSheetPath();
     void ReadSharedStrings();
+    void ReadStyles();
     std::string_view Shared(std::size_t index) const;
 
     ZipReader zip_;
     // The shared strings one after the other, and where each ends.
     std::string sharedTexts_;
     std::vector<std::size_t> sharedEnds_;
+    // What each cell style shows, by its index (a cell's s="3").
+    std::vector<FormatShows> styleShows_;
+    bool from1904_ = false;          // dates count from 1904-01-01
     std::optional<XmlScanner> xml_;  // the sheet's
     bool ended_ = false;
     // Kept from cell to cell.
