@@ -6,7 +6,7 @@
 #include <random>
 #include <tuple>
 #include "CliFixture.h"
-#include "cli/ZipArchive.h"
+#include "sheets/zip/ZipArchive.h"
 #include "data/Real48.h"
 
 namespace {
@@ -74,6 +74,11 @@ TEST_F(SpreadsheetTest, NumbersAreTypedCellsAndTheAmountsShowTheCents) {
     ZipReader xlsx(Path("h.xlsx"));
     const std::string sheet = xlsx.ReadAll("xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<v>45.125</v>"), std::string::npos);
+    // Every cell named, as common readers (Gnumeric) need.
+    EXPECT_NE(sheet.find("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"B2\" t=\"inlineStr\">"), std::string::npos);
+    EXPECT_EQ(sheet.find("<c t="), std::string::npos);
+    EXPECT_EQ(sheet.find("<c>"), std::string::npos);
     EXPECT_NE(sheet.find("Sueldo Líquido"), std::string::npos);
 }
 
