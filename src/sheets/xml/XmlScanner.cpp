@@ -1,5 +1,7 @@
 #include "sheets/xml/XmlScanner.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -65,6 +67,64 @@ bool IsXmlChar(char32_t c) {
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// A control character XML never holds: C0 but the tab and the line ends.
+bool IsControl(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+}
+
+// What follows "<?xml" up to "?>": version="1.x", then maybe an encoding and
+// standalone="yes" or "no", in that order, blanks between.
+bool WellFormedDeclaration(std::string_view text) {
+    std::size_t at = 0;
+    const auto blanks = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && IsSpace(text[at])) ++at;
+        return at > from;
+    };
+    // ` name="value"`, the value checked by `good`; false, nothing taken, when
+    // `name` is not there; false, something taken, when it is but is wrong.
+    const auto pseudo = [&](std::string_view name, auto good) {
+        const std::size_t from = at;
+        if (!blanks() || text.substr(at, name.size()) != name) {
+            at = from;
+            return false;
+        }
+        at += name.size();
+        blanks();
+        if (at >= text.size() || text[at] != '=') return false;
+        ++at;
+        blanks();
+        if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return false;
+        const std::size_t end = text.find(text[at], at + 1);
+        if (end == std::string_view::npos || !good(text.substr(at + 1, end - at - 1))) return false;
+        at = end + 1;
+        return true;
+    };
+    // As XML readers take it: letters, digits and . _ : - (the version must
+    // be "1.x", which they leave to the application).
+    const auto version = [](std::string_view v) {
+        return !v.empty() && std::isalnum(static_cast<unsigned char>(v[0])) &&
+               std::all_of(v.begin(), v.end(), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == ':' || c == '-';
+               });
+    };
+    const auto encoding = [](std::string_view e) {
+        return !e.empty() && std::isalpha(static_cast<unsigned char>(e[0])) &&
+               std::all_of(e.begin(), e.end(), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+               });
+    };
+    const auto standalone = [](std::string_view v) { return v == "yes" || v == "no"; };
+    if (!pseudo("version", version)) return false;
+    std::size_t before = at;
+    if (!pseudo("encoding", encoding) && at != before) return false;
+    before = at;
+    if (!pseudo("standalone", standalone) && at != before) return false;
+    blanks();
+    return at == text.size();
+}
+
 }  // namespace
 
 XmlScanner::XmlScanner(Source source, std::string part)
@@ -126,6 +186,9 @@ XmlScanner::Token XmlScanner::Next() {
     }
     for (;;) {
         tokenStart_ = pos_;
+        // Only the document's first bytes may be its XML declaration.
+        const bool first = atDocumentStart_;
+        atDocumentStart_ = false;
         if (!Have(1)) {
             if (!openSizes_.empty())
                 Fail("termina antes de cerrar el elemento <" +
@@ -156,11 +219,13 @@ XmlScanner::Token XmlScanner::Next() {
                 const std::size_t close = FindText("]]>", 9);
                 if (close == std::string_view::npos) Fail("termina dentro de una sección CDATA");
                 text_ = std::string_view(buffer_.data() + pos_ + 9, close - 9);
+                if (std::any_of(text_.begin(), text_.end(), [](char c) { return IsControl(c); }))
+                    Fail("un carácter de control en una sección CDATA");
                 pos_ += close + 3;
                 cdata_ = true;
                 return Token::Text;
             }
-            Markup();
+            Markup(first);
             continue;
         }
         return StartOrEnd();
@@ -169,10 +234,23 @@ XmlScanner::Token XmlScanner::Next() {
 
 // A comment, a processing instruction (the XML declaration among them); a
 // DOCTYPE is refused: a sheet has none, and its entities are no text's.
-void XmlScanner::Markup() {
+void XmlScanner::Markup(bool first) {
     if (buffer_[pos_ + 1] == '?') {
         const std::size_t close = FindText("?>", 2);
         if (close == std::string_view::npos) Fail("termina dentro de una instrucción <?");
+        const std::string_view body(buffer_.data() + pos_ + 2, close - 2);
+        std::size_t name = 0;
+        while (name < body.size() && IsNameChar(body[name])) ++name;
+        if (name == 0 || !IsNameStart(body[0]) || (name < body.size() && !IsSpace(body[name])))
+            Fail("una instrucción <? sin nombre");
+        if (std::any_of(body.begin(), body.end(), [](char c) { return IsControl(c); }))
+            Fail("un carácter de control en una instrucción <?");
+        // The target "xml" (in any case) is the declaration's alone.
+        const std::string_view target = body.substr(0, name);
+        if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l') {
+            if (!first || target != "xml") Fail("una declaración <?xml que no está al principio");
+            if (!WellFormedDeclaration(body.substr(3))) Fail("una declaración <?xml mal escrita");
+        }
         pos_ += close + 2;
         return;
     }
@@ -180,6 +258,9 @@ void XmlScanner::Markup() {
         const std::size_t close = FindText("--", 4);
         if (close == std::string_view::npos) Fail("termina dentro de un comentario");
         if (!Have(close + 3) || buffer_[pos_ + close + 2] != '>') Fail("«--» dentro de un comentario");
+        const char* const body = buffer_.data() + pos_ + 4;
+        if (std::any_of(body, body + (close - 4), [](char c) { return IsControl(c); }))
+            Fail("un carácter de control en un comentario");
         pos_ += close + 3;
         return;
     }

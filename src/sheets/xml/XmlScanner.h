@@ -57,7 +57,7 @@ private:
     bool QuickTag(Token& token);
     Token Tag();
     void SetName(std::string_view name, std::size_t colon);
-    void Markup();  // <! and <? constructs
+    void Markup(bool first);  // <! and <? constructs; `first`: at the document's start
     void Decode(std::string_view raw, std::string& out, bool attribute) const;
 
     Source source_;
@@ -75,6 +75,7 @@ private:
     bool cdata_ = false;
     bool pendingEnd_ = false;  // the End of an empty element comes next
     bool rootSeen_ = false;
+    bool atDocumentStart_ = true;  // nothing but a byte order mark read yet
     std::vector<RawAttribute> attributes_;
     std::string open_;  // the names of the open elements, one after the other
     std::vector<std::size_t> openSizes_;
