@@ -36,4 +36,18 @@ public:
     virtual bool MissingCellsAreEmpty() const = 0;
     virtual std::string ProblemPlace() const = 0;
     virtual const std::string& Problem() const = 0;
+
+    // What importar asks of the file as a whole, whatever its format.
+    // Why the file cannot be read at all once Next() was called (a CSV file
+    // in UTF-16), or empty.
+    virtual std::string Unreadable() const { return {}; }
+    // Whether the text cells are Windows-1252 rather than UTF-8, told by the
+    // header (only a CSV file may be).
+    virtual bool CellsInWindows1252() const { return false; }
+    // Where the header belongs: "1:1", "A1".
+    virtual std::string FirstPlace() const = 0;
+    // The decimal mark number cells written as text take when none of the
+    // file's cells tells it, or 0 when the file has typed numbers and its
+    // texts are read only with an unambiguous mark (a sheet).
+    virtual char UsualDecimalMark() const { return 0; }
 };

@@ -14,6 +14,7 @@ public:
     std::string Place(std::size_t i) const override;
     std::string ProblemPlace() const override { return problemPlace_; }
     const std::string& Problem() const override { return problem_; }
+    std::string FirstPlace() const override { return "A1"; }
 
 protected:
     struct SheetCell {

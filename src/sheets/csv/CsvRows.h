@@ -20,6 +20,11 @@ public:
     std::string Place(std::size_t i) const override;
     std::string ProblemPlace() const override;
     const std::string& Problem() const override { return reader_.Problem(); }
+    std::string Unreadable() const override;
+    bool CellsInWindows1252() const override { return windows1252_; }
+    std::string FirstPlace() const override { return "1:1"; }
+    // The mark that goes with the separator: "." with ",", else ",".
+    char UsualDecimalMark() const override { return reader_.Separator() == ',' ? '.' : ','; }
 
     const CsvReader& reader() const { return reader_; }
 
@@ -27,4 +32,6 @@ private:
     int fd_;
     CsvReader reader_;
     bool checked_ = false;  // the first bytes, for a file of another format
+    bool headerRead_ = false;
+    bool windows1252_ = false;  // told by the header
 };
