@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "cli/SheetFormat.h"
+#include "sheets/SheetFormat.h"
 #include "data/Errors.h"
 
 namespace {

@@ -24,3 +24,12 @@ std::string CheckRecordFile(const std::uint8_t* data, std::size_t size);
 // 318 bytes of a record (padded with zeros), then UTF-8 panel texts
 // separated by line feeds: shows the record and reads the panel back.
 std::string CheckPanelTexts(const std::uint8_t* data, std::size_t size);
+
+// The readers of importar, each input a file in memory: a CSV file; the
+// sheet XML of an .xlsx (in a workbook with shared strings and date styles);
+// the content XML of an .ods; a zip file read as .xlsx and as .ods. Every row
+// is read and what InputRows promises of its cells is checked.
+std::string CheckCsvRows(const std::uint8_t* data, std::size_t size);
+std::string CheckXlsxSheet(const std::uint8_t* data, std::size_t size);
+std::string CheckOdsContent(const std::uint8_t* data, std::size_t size);
+std::string CheckZipContainer(const std::uint8_t* data, std::size_t size);

@@ -1,6 +1,9 @@
 #include "cli/CommandLine.h"
 
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <ostream>
 #include "cli/Commands.h"
 #include "cli/FileMessages.h"
@@ -14,59 +17,153 @@
 
 namespace {
 
-const char Usage[] =
-    "Uso: empleados exportar DATOS.orv [SALIDA.csv] [--separador S] [--decimal D] [--formato F]\n"
-    "     empleados importar DATOS.orv ENTRADA.csv [--decimal D] [--formato F]\n"
-    "     (SALIDA y ENTRADA también .xlsx u .ods; F: csv, xlsx u ods)\n"
-    "     empleados imprimir DATOS.orv (--pdf SALIDA.pdf | --impresora NOMBRE)\n"
-    "                        [--fuente NOMBRE] [--tamaño PUNTOS]\n"
-    "     empleados --help | --version\n"
-    "Sin argumentos, empleados abre la ventana del programa.\n";
+// One option of a command: its names (the first is the one kept; the
+// others are the ways a terminal may type it), its value's name and its line
+// of --help.
+struct OptionSpec {
+    std::vector<std::string_view> names;
+    std::string_view value;
+    std::string_view help;
+};
 
-const char Help[] =
-    "Programa para Control de Empleados: la ventana, y estas órdenes sobre el\n"
-    "mismo archivo de empleados, sin ventana y sin pantalla.\n"
-    "\n"
-    "  empleados exportar DATOS.orv [SALIDA.csv]\n"
-    "  empleados exportar DATOS.orv SALIDA.xlsx | SALIDA.ods\n"
-    "      Escribe el archivo como planilla, una fila por empleado en el orden\n"
-    "      del archivo: los doce campos con los títulos del panel y las cifras\n"
-    "      de la hoja de sueldo (Sueldo Bruto, I.R.P. (3,25%), DISSE (3%),\n"
-    "      B.P.S. (13%), Sueldo Líquido). Sin SALIDA, CSV a la salida estándar.\n"
-    "      El CSV (UTF-8) sigue el idioma del sistema: en español, «;» entre\n"
-    "      celdas y coma decimal; en otro, «,» y punto decimal.\n"
-    "      --separador S     «,», «;» o «tab» entre las celdas del CSV\n"
-    "      --decimal D       «.» o «,» como marca decimal del CSV\n"
-    "      --formato F       csv, xlsx u ods, sea cual sea la extensión de SALIDA\n"
-    "\n"
-    "  empleados importar DATOS.orv ENTRADA.csv | ENTRADA.xlsx | ENTRADA.ods\n"
-    "      Agrega al final del archivo (si no existe, lo crea) los empleados de\n"
-    "      una planilla con las mismas doce columnas (las del sueldo, si están,\n"
-    "      no se leen; de una .xlsx u .ods, la primera hoja). Del CSV reconoce\n"
-    "      el separador por la fila de títulos, UTF-8 o Windows-1252, y la marca\n"
-    "      decimal por sus números; un número que podría leerse de dos maneras\n"
-    "      (1.234,50 o 7.125 con coma decimal) no se adivina: se rechaza. Revisa\n"
-    "      todas las filas antes de escribir: ante cualquier problema lo dice\n"
-    "      como ENTRADA.csv:LÍNEA:COLUMNA: motivo (ENTRADA.xlsx:H14: motivo en\n"
-    "      una planilla) y no agrega ninguno. Las filas vacías no cuentan.\n"
-    "      --decimal D       la marca decimal del CSV, cuando sus números no la dicen\n"
-    "      --formato F       csv, xlsx u ods, sea cual sea la extensión de ENTRADA\n"
-    "\n"
-    "  empleados imprimir DATOS.orv --pdf SALIDA.pdf\n"
-    "  empleados imprimir DATOS.orv --impresora NOMBRE\n"
-    "      Imprime el mismo documento que \"Imprimir todos los Empleados\", en\n"
-    "      un archivo PDF o en una impresora del sistema.\n"
-    "      --fuente NOMBRE   la letra (por omisión la de la ventana, MS Sans Serif)\n"
-    "      --tamaño PUNTOS   su tamaño en puntos (por omisión 8)\n"
-    "\n"
-    "  empleados --help      muestra esta ayuda\n"
-    "  empleados --version   muestra la versión\n"
-    "\n"
-    "Estado de salida: 0 si todo salió bien, 1 si algo falló, 2 si la orden\n"
-    "está mal escrita. Más en man empleados.\n";
+// What a command was given: its files and its options' values, each under
+// the option's first name.
+struct Given {
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string_view, std::string>> options;
+
+    const std::string* Option(std::string_view name) const {
+        for (const auto& [option, value] : options)
+            if (option == name) return &value;
+        return nullptr;
+    }
+};
+
+using CommandRun = int (*)(const Given& given, std::ostream& err, const PrintingCommand& imprimir);
+
+// A command of the command line: the dispatch, the usage and --help all come
+// from this table, so a new command is one entry and its function.
+struct CommandSpec {
+    std::string_view name;
+    std::string_view usage;  // its lines of the usage, without the indentation
+    std::string_view help;   // its paragraph of --help, before its options
+    std::vector<OptionSpec> options;
+    std::size_t minFiles;
+    std::size_t maxFiles;
+    std::string_view missingFiles;  // the complaint when fewer files are given
+    CommandRun run;
+};
+
+int RunExportar(const Given& given, std::ostream& err, const PrintingCommand&);
+int RunImportar(const Given& given, std::ostream& err, const PrintingCommand&);
+int RunImprimir(const Given& given, std::ostream& err, const PrintingCommand& imprimir);
+
+const std::vector<CommandSpec>& CommandTable() {
+    static const std::vector<CommandSpec> table = {
+        {"exportar",
+         "empleados exportar DATOS.orv [SALIDA.csv] [--separador S] [--decimal D] [--formato F]\n",
+         "  empleados exportar DATOS.orv [SALIDA.csv]\n"
+         "  empleados exportar DATOS.orv SALIDA.xlsx | SALIDA.ods\n"
+         "      Escribe el archivo como planilla, una fila por empleado en el orden\n"
+         "      del archivo: los doce campos con los títulos del panel y las cifras\n"
+         "      de la hoja de sueldo (Sueldo Bruto, I.R.P. (3,25%), DISSE (3%),\n"
+         "      B.P.S. (13%), Sueldo Líquido). Sin SALIDA, CSV a la salida estándar.\n"
+         "      El CSV (UTF-8) sigue el idioma del sistema: en español, «;» entre\n"
+         "      celdas y coma decimal; en otro, «,» y punto decimal.\n",
+         {{{"--separador"}, "S", "«,», «;» o «tab» entre las celdas del CSV"},
+          {{"--decimal"}, "D", "«.» o «,» como marca decimal del CSV"},
+          {{"--formato"}, "F", "csv, xlsx u ods, sea cual sea la extensión de SALIDA"}},
+         1,
+         2,
+         "faltan argumentos",
+         RunExportar},
+        {"importar",
+         "empleados importar DATOS.orv ENTRADA.csv [--decimal D] [--formato F]\n"
+         "(SALIDA y ENTRADA también .xlsx u .ods; F: csv, xlsx u ods)\n",
+         "  empleados importar DATOS.orv ENTRADA.csv | ENTRADA.xlsx | ENTRADA.ods\n"
+         "      Agrega al final del archivo (si no existe, lo crea) los empleados de\n"
+         "      una planilla con las mismas doce columnas (las del sueldo, si están,\n"
+         "      no se leen; de una .xlsx u .ods, la primera hoja). Del CSV reconoce\n"
+         "      el separador por la fila de títulos, UTF-8 o Windows-1252, y la marca\n"
+         "      decimal por sus números; un número que podría leerse de dos maneras\n"
+         "      (1.234,50 o 7.125 con coma decimal) no se adivina: se rechaza. Revisa\n"
+         "      todas las filas antes de escribir: ante cualquier problema lo dice\n"
+         "      como ENTRADA.csv:LÍNEA:COLUMNA: motivo (ENTRADA.xlsx:H14: motivo en\n"
+         "      una planilla) y no agrega ninguno. Las filas vacías no cuentan.\n",
+         {{{"--decimal"}, "D", "la marca decimal del CSV, cuando sus números no la dicen"},
+          {{"--formato"}, "F", "csv, xlsx u ods, sea cual sea la extensión de ENTRADA"}},
+         2,
+         2,
+         "faltan argumentos",
+         RunImportar},
+        {"imprimir",
+         "empleados imprimir DATOS.orv (--pdf SALIDA.pdf | --impresora NOMBRE)\n"
+         "                   [--fuente NOMBRE] [--tamaño PUNTOS]\n",
+         "  empleados imprimir DATOS.orv --pdf SALIDA.pdf\n"
+         "  empleados imprimir DATOS.orv --impresora NOMBRE\n"
+         "      Imprime el mismo documento que \"Imprimir todos los Empleados\", en\n"
+         "      un archivo PDF o en una impresora del sistema.\n",
+         {{{"--pdf"}, "SALIDA.pdf", ""},
+          {{"--impresora"}, "NOMBRE", ""},
+          {{"--fuente"}, "NOMBRE", "la letra (por omisión la de la ventana, MS Sans Serif)"},
+          // As typed in a UTF-8 or a Latin-1 terminal, or without the ñ.
+          {{"--tamaño", "--tama\xF1o", "--tamano"}, "PUNTOS", "su tamaño en puntos (por omisión 8)"}},
+         1,
+         1,
+         "falta el archivo de empleados",
+         RunImprimir},
+    };
+    return table;
+}
+
+// The characters of a UTF-8 text, for the columns of --help.
+std::size_t Width(std::string_view text) {
+    std::size_t width = 0;
+    for (const char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return width;
+}
+
+std::string UsageText() {
+    std::string text;
+    const auto add = [&](std::string_view lines) {
+        for (std::size_t at = 0; at < lines.size();) {
+            const std::size_t end = lines.find('\n', at);
+            text += text.empty() ? "Uso: " : "     ";
+            text += lines.substr(at, end - at + 1);
+            at = end + 1;
+        }
+    };
+    for (const CommandSpec& command : CommandTable()) add(command.usage);
+    add("empleados --help | --version\n");
+    return text + "Sin argumentos, empleados abre la ventana del programa.\n";
+}
+
+// The options with a help line, as "      --decimal D       its help".
+std::string HelpText() {
+    std::string text =
+        "Programa para Control de Empleados: la ventana, y estas órdenes sobre el\n"
+        "mismo archivo de empleados, sin ventana y sin pantalla.\n"
+        "\n";
+    for (const CommandSpec& command : CommandTable()) {
+        text += command.help;
+        for (const OptionSpec& option : command.options) {
+            if (option.help.empty()) continue;
+            std::string shown = std::string(option.names[0]) + " " + std::string(option.value);
+            shown.append(Width(shown) < 18 ? 18 - Width(shown) : 1, ' ');
+            text += "      " + shown + std::string(option.help) + "\n";
+        }
+        text += "\n";
+    }
+    return text +
+           "  empleados --help      muestra esta ayuda\n"
+           "  empleados --version   muestra la versión\n"
+           "\n"
+           "Estado de salida: 0 si todo salió bien, 1 si algo falló, 2 si la orden\n"
+           "está mal escrita. Más en man empleados.\n";
+}
 
 int UsageError(std::ostream& err, const std::string& why) {
-    err << "empleados: " << why << '\n' << Usage;
+    err << "empleados: " << why << '\n' << UsageText();
     return ExitUsage;
 }
 
@@ -81,6 +178,39 @@ std::optional<std::string> SplitValue(std::string& arg) {
     return value;
 }
 
+const OptionSpec* OptionNamed(const CommandSpec& command, std::string_view name) {
+    for (const OptionSpec& option : command.options)
+        for (const std::string_view n : option.names)
+            if (n == name) return &option;
+    return nullptr;
+}
+
+// The command's files and options (--opción VALOR or --opción=VALOR), or
+// the usage error.
+std::optional<int> Parse(const CommandSpec& command, const std::vector<std::string>& args, Given& given,
+                         std::ostream& err) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (!IsOption(arg)) {
+            if (given.files.size() == command.maxFiles) return UsageError(err, "sobra el argumento «" + arg + "»");
+            given.files.push_back(arg);
+            continue;
+        }
+        std::optional<std::string> value = SplitValue(arg);
+        const OptionSpec* option = OptionNamed(command, arg);
+        if (!option) return UsageError(err, "opción desconocida «" + arg + "»");
+        if (!value) {
+            if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
+            value = args[++i];
+        }
+        if (given.Option(option->names[0])) return UsageError(err, "la opción «" + arg + "» está repetida");
+        if (value->empty()) return UsageError(err, "la opción «" + arg + "» tiene un valor vacío");
+        given.options.emplace_back(option->names[0], std::move(*value));
+    }
+    if (given.files.size() < command.minFiles) return UsageError(err, std::string(command.missingFiles));
+    return std::nullopt;
+}
+
 // A whole number of points, 1 to 999.
 std::optional<int> Points(const std::string& text) {
     if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -90,103 +220,66 @@ std::optional<int> Points(const std::string& text) {
     return points;
 }
 
-int RunImprimir(const std::vector<std::string>& args, std::ostream& err, const PrintingCommand& imprimir) {
-    std::optional<std::string> dataFile;
+int RunImprimir(const Given& given, std::ostream& err, const PrintingCommand& imprimir) {
     PrintOptions options;
-    bool pdf = false;
-    bool printer = false;
-    bool font = false;
-    bool size = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (!IsOption(arg)) {
-            if (dataFile) return UsageError(err, "sobra el argumento «" + arg + "»");
-            dataFile = arg;
-            continue;
-        }
-        // --opción VALOR or --opción=VALOR
-        std::optional<std::string> value = SplitValue(arg);
-        // "--tamaño" as typed in a UTF-8 or a Latin-1 terminal, or without the ñ.
-        const bool isSize = arg == "--tamaño" || arg == "--tama\xF1o" || arg == "--tamano";
-        if (arg != "--pdf" && arg != "--impresora" && arg != "--fuente" && !isSize)
-            return UsageError(err, "opción desconocida «" + arg + "»");
-        if (!value) {
-            if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
-            value = args[++i];
-        }
-        bool& seen = arg == "--pdf" ? pdf : arg == "--impresora" ? printer : arg == "--fuente" ? font : size;
-        if (seen) return UsageError(err, "la opción «" + arg + "» está repetida");
-        seen = true;
-        if (value->empty()) return UsageError(err, "la opción «" + arg + "» tiene un valor vacío");
-        if (arg == "--pdf") {
-            options.pdf = *value;
-        } else if (arg == "--impresora") {
-            options.printer = *value;
-        } else if (arg == "--fuente") {
-            options.font = *value;
-        } else {
-            const std::optional<int> points = Points(*value);
-            if (!points)
-                return UsageError(err, "«" + *value + "» no es un tamaño en puntos (un número entero de 1 a 999)");
-            options.points = *points;
-        }
+    const std::string* pdf = given.Option("--pdf");
+    const std::string* printer = given.Option("--impresora");
+    if (!pdf == !printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
+    if (pdf) options.pdf = *pdf;
+    if (printer) options.printer = *printer;
+    if (const std::string* font = given.Option("--fuente")) options.font = *font;
+    if (const std::string* size = given.Option("--tamaño")) {
+        const std::optional<int> points = Points(*size);
+        if (!points) return UsageError(err, "«" + *size + "» no es un tamaño en puntos (un número entero de 1 a 999)");
+        options.points = *points;
     }
-    if (!dataFile) return UsageError(err, "falta el archivo de empleados");
-    if (pdf == printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
     if (!imprimir) {
         err << "empleados: imprimir no está disponible en este programa\n";
         return ExitFailed;
     }
-    return imprimir(*dataFile, options, err);
+    return imprimir(given.files[0], options, err);
 }
 
-// exportar and importar: their files, then --separador, --decimal, --formato.
-int RunSheetCommand(const std::vector<std::string>& args, std::ostream& err) {
-    const bool exporting = args[0] == "exportar";
-    std::vector<std::string> files;
-    std::optional<char> separator;
+// --decimal and --formato, of exportar and importar.
+struct SheetOptions {
     std::optional<char> decimal;
     std::optional<SheetFormat> format;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (!IsOption(arg)) {
-            files.push_back(arg);
-            continue;
-        }
-        std::optional<std::string> value = SplitValue(arg);
-        if (arg != "--decimal" && arg != "--formato" && !(exporting && arg == "--separador"))
-            return UsageError(err, "opción desconocida «" + arg + "»");
-        if (!value) {
-            if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
-            value = args[++i];
-        }
-        if (arg == "--separador") {
-            if (separator) return UsageError(err, "la opción «--separador» está repetida");
-            separator = SeparatorNamed(*value);
-            if (!separator) return UsageError(err, "«" + *value + "» no es un separador: «,», «;» o «tab»");
-        } else if (arg == "--decimal") {
-            if (decimal) return UsageError(err, "la opción «--decimal» está repetida");
-            decimal = DecimalNamed(*value);
-            if (!decimal) return UsageError(err, "«" + *value + "» no es una marca decimal: «.» o «,»");
-        } else {
-            if (format) return UsageError(err, "la opción «--formato» está repetida");
-            format = SheetFormatNamed(*value);
-            if (!format) return UsageError(err, "«" + *value + "» no es un formato: csv, xlsx u ods");
-        }
-    }
-    if (files.size() < (exporting ? 1u : 2u)) return UsageError(err, "faltan argumentos");
-    if (files.size() > 2) return UsageError(err, "sobra el argumento «" + files[2] + "»");
+};
 
-    if (!exporting) {
-        ImportOptions options;
-        options.decimal = decimal;
-        options.format = format;
-        return Importar(files[0], files[1], err, options);
+std::optional<int> ReadSheetOptions(const Given& given, SheetOptions& options, std::ostream& err) {
+    if (const std::string* value = given.Option("--decimal")) {
+        options.decimal = DecimalNamed(*value);
+        if (!options.decimal) return UsageError(err, "«" + *value + "» no es una marca decimal: «.» o «,»");
     }
+    if (const std::string* value = given.Option("--formato")) {
+        options.format = SheetFormatNamed(*value);
+        if (!options.format) return UsageError(err, "«" + *value + "» no es un formato: csv, xlsx u ods");
+    }
+    return std::nullopt;
+}
+
+int RunImportar(const Given& given, std::ostream& err, const PrintingCommand&) {
+    SheetOptions sheet;
+    if (const std::optional<int> usage = ReadSheetOptions(given, sheet, err)) return *usage;
+    ImportOptions options;
+    options.decimal = sheet.decimal;
+    options.format = sheet.format;
+    return Importar(given.files[0], given.files[1], err, options);
+}
+
+int RunExportar(const Given& given, std::ostream& err, const PrintingCommand&) {
+    std::optional<char> separator;
+    if (const std::string* value = given.Option("--separador")) {
+        separator = SeparatorNamed(*value);
+        if (!separator) return UsageError(err, "«" + *value + "» no es un separador: «,», «;» o «tab»");
+    }
+    SheetOptions sheet;
+    if (const std::optional<int> usage = ReadSheetOptions(given, sheet, err)) return *usage;
+    const std::optional<char>& decimal = sheet.decimal;
     // "-", as no file, is standard output.
-    const bool toFile = files.size() > 1 && files[1] != "-";
+    const bool toFile = given.files.size() > 1 && given.files[1] != "-";
     ExportOptions options;
-    options.format = format ? *format : toFile ? SheetFormatOfPath(files[1]) : SheetFormat::Csv;
+    options.format = sheet.format ? *sheet.format : toFile ? SheetFormatOfPath(given.files[1]) : SheetFormat::Csv;
     if (options.format != SheetFormat::Csv) {
         if (!toFile) return UsageError(err, "una planilla .xlsx u .ods se escribe en un archivo: falta SALIDA");
         if (separator || decimal) return UsageError(err, "--separador y --decimal son del formato CSV");
@@ -204,7 +297,7 @@ int RunSheetCommand(const std::vector<std::string>& args, std::ostream& err) {
     if (dialect.separator == ',' && dialect.decimal == ',')
         return UsageError(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
     options.dialect = dialect;
-    return Exportar(files[0], toFile ? std::optional<std::string>(files[1]) : std::nullopt, err, options);
+    return Exportar(given.files[0], toFile ? std::optional<std::string>(given.files[1]) : std::nullopt, err, options);
 }
 
 }  // namespace
@@ -226,7 +319,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (args.empty()) return UsageError(err, "falta la orden");
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
-            out << VersionText() << '\n' << Help;
+            out << VersionText() << '\n' << HelpText();
             return ExitOk;
         }
     }
@@ -245,8 +338,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         ~NoticesToErr() { SetJournalNoticeSink(std::move(previous)); }
         JournalNoticeSink previous;
     } notices(err);
-    if (command == "exportar" || command == "importar" || command == "imprimir") RetireOrphanedEntries();
-    if (command == "exportar" || command == "importar") return RunSheetCommand(args, err);
-    if (command == "imprimir") return RunImprimir(args, err, imprimir);
+    for (const CommandSpec& spec : CommandTable()) {
+        if (spec.name != command) continue;
+        Given given;
+        if (const std::optional<int> usage = Parse(spec, args, given, err)) return *usage;
+        // Every command works on a data file: an entry another run left in
+        // its journal's folder is retired first.
+        RetireOrphanedEntries();
+        return spec.run(given, err, imprimir);
+    }
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
 }

@@ -3,8 +3,8 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include "cli/CsvDialect.h"
-#include "cli/SheetFormat.h"
+#include "sheets/csv/CsvDialect.h"
+#include "sheets/SheetFormat.h"
 
 // The commands of the command line. Each returns the exit status and writes
 // its messages (failures, warnings) to `err`, which main() ties to standard

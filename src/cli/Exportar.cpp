@@ -6,9 +6,9 @@
 #include <ostream>
 #include "cli/CommandFailures.h"
 #include "cli/Commands.h"
-#include "cli/EmployeeCsv.h"
+#include "sheets/EmployeeColumns.h"
 #include "cli/OutputFile.h"
-#include "cli/SheetFormat.h"
+#include "sheets/SheetFormat.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"

@@ -13,14 +13,13 @@
 #include "cli/CommandFailures.h"
 #include "cli/CreatedFileGuard.h"
 #include "cli/Commands.h"
-#include "cli/CsvRows.h"
-#include "cli/EmployeeCsv.h"
+#include "sheets/EmployeeColumns.h"
 #include "operations/EmployeeChanges.h"
 #include "cli/OutputFile.h"
 #include "cli/ProblemList.h"
 #include "cli/RecordSpill.h"
 #include "cli/TerminalText.h"
-#include "cli/Utf8.h"
+#include "sheets/Utf8.h"
 #include "data/ByteBuffer.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
@@ -67,19 +66,14 @@ struct UndecidedMarks {
     }
 };
 
-TextEncoding HeaderEncoding(const CsvRows& csv) {
-    if (csv.reader().Utf8Mark()) return TextEncoding::Utf8;
-    for (std::size_t i = 0; i < csv.CellCount(); ++i)
-        if (!IsUtf8(csv.Cell(i))) return TextEncoding::Windows1252;
-    return TextEncoding::Utf8;
-}
-
 // Checks every row; the problems go to `problems`, and the records of the
 // rows, while none has a problem, to `spill`.
 void CheckInput(const std::string& file, const ImportOptions& options, InputPlan& plan, ProblemList& problems,
                 RecordSpill& spill, std::ostream& err) {
     const std::unique_ptr<InputRows> rows = OpenInputRows(plan.format, file);
-    auto* const csv = dynamic_cast<CsvRows*>(rows.get());
+    // Whether the file's decimal mark is to be told by its cells (a CSV
+    // file's number cells are texts): known once its first row is read.
+    bool markFromCells = false;
     plan.reading.decimal = options.decimal.value_or(0);
     UndecidedMarks undecided;
     bool header = true;
@@ -88,10 +82,9 @@ void CheckInput(const std::string& file, const ImportOptions& options, InputPlan
     TEmpleado record;
     for (long order = 0;; ++order) {
         const InputRows::Result result = rows->Next();
-        if (csv && csv->reader().Utf16()) {
-            problems.Add(0, 0, "1:1",
-                         "el archivo está en UTF-16, que no se lee; guárdelo como CSV en UTF-8 "
-                         "(o en Windows-1252)");
+        if (order == 0) markFromCells = rows->UsualDecimalMark() != 0 && !options.decimal;
+        if (const std::string unreadable = rows->Unreadable(); !unreadable.empty()) {
+            problems.Add(0, 0, rows->FirstPlace(), unreadable);
             return;
         }
         if (result == InputRows::Result::End) break;
@@ -103,13 +96,12 @@ void CheckInput(const std::string& file, const ImportOptions& options, InputPlan
         found.clear();
         marked.clear();
         if (header) {
-            if (csv) {
-                plan.reading.encoding = HeaderEncoding(*csv);
-                if (plan.reading.encoding == TextEncoding::Windows1252)
-                    err << TerminalText("empleados: aviso: " + file +
-                                        " no está en UTF-8: se lee como Windows-1252, la codificación de las "
-                                        "planillas de Windows")
-                        << '\n';
+            if (rows->CellsInWindows1252()) {
+                plan.reading.encoding = TextEncoding::Windows1252;
+                err << TerminalText("empleados: aviso: " + file +
+                                    " no está en UTF-8: se lee como Windows-1252, la codificación de las "
+                                    "planillas de Windows")
+                    << '\n';
             }
             CheckHeader(*rows, plan.reading.encoding, found, plan.columns);
             header = false;
@@ -125,8 +117,7 @@ void CheckInput(const std::string& file, const ImportOptions& options, InputPlan
             // file's mark is the other one, the cell is a problem (Settle),
             // the file is refused and the spill is never read. So a kept
             // record is the one the file gives whenever the file is added.
-            RecordFromRow(*rows, plan.columns, plan.reading, record, found,
-                          csv && plan.reading.decimal == 0 ? &marked : nullptr);
+            RecordFromRow(*rows, plan.columns, plan.reading, record, found, markFromCells ? &marked : nullptr);
             if (found.empty() && problems.Count() == 0) spill.Add(record);
         }
         for (const CellProblem& p : found) {
@@ -135,13 +126,11 @@ void CheckInput(const std::string& file, const ImportOptions& options, InputPlan
         }
         for (const MarkedCell& m : marked) undecided.Add(order, m, *rows);
     }
-    if (header) problems.Add(0, 0, csv ? "1:1" : "A1", "falta la cabecera: el archivo está vacío");
-    if (csv && plan.reading.decimal == 0) {
+    if (header) problems.Add(0, 0, rows->FirstPlace(), "falta la cabecera: el archivo está vacío");
+    if (markFromCells) {
         // The file's decimal mark: the one its cells show beyond doubt, or
         // else the one that goes with its separator.
-        plan.reading.decimal = undecided.firstDecimal             ? undecided.firstDecimal
-                               : csv->reader().Separator() == ',' ? '.'
-                                                                  : ',';
+        plan.reading.decimal = undecided.firstDecimal ? undecided.firstDecimal : rows->UsualDecimalMark();
         undecided.Settle(plan.reading.decimal, problems);
     }
 }

@@ -27,7 +27,3 @@ void ProblemList::Write(std::ostream& err, const std::string& file) const {
     const long more = count_ - static_cast<long>(kept_.size());
     if (more > 0) err << "y " << CountOf(more, "problema más", "problemas más") << '\n';
 }
-
-std::string CountOf(long count, const std::string& singular, const std::string& plural) {
-    return std::to_string(count) + ' ' + (count == 1 ? singular : plural);
-}

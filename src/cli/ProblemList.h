@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
+#include "sheets/CountOf.h"
 
 // The problems found in a file to import, in the order of the file: the
 // first 20 are kept to be told as FILE:PLACE: reason, the rest only counted.
@@ -34,6 +35,3 @@ private:
     std::vector<Problem> kept_;
     long count_ = 0;
 };
-
-// "1 columna", "2 columnas": a count and its noun in the right number.
-std::string CountOf(long count, const std::string& singular, const std::string& plural);

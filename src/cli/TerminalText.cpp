@@ -1,7 +1,7 @@
 #include "cli/TerminalText.h"
 
 #include <cstdio>
-#include "cli/Utf8.h"
+#include "sheets/Utf8.h"
 
 std::string TerminalText(std::string_view text) {
     std::string out;

@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include "CliFixture.h"
-#include "cli/Csv.h"
+#include "sheets/csv/Csv.h"
 
 namespace {
 

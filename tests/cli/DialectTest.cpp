@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 #include "CliFixture.h"
-#include "cli/Utf8.h"
+#include "sheets/Utf8.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
 

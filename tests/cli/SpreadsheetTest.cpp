@@ -6,7 +6,8 @@
 #include <random>
 #include <tuple>
 #include "CliFixture.h"
-#include "cli/ZipArchive.h"
+#include "sheets/zip/ZipArchive.h"
+#include "data/Real48.h"
 
 namespace {
 
@@ -73,6 +74,11 @@ TEST_F(SpreadsheetTest, NumbersAreTypedCellsAndTheAmountsShowTheCents) {
     ZipReader xlsx(Path("h.xlsx"));
     const std::string sheet = xlsx.ReadAll("xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<v>45.125</v>"), std::string::npos);
+    // Every cell named, as common readers (Gnumeric) need.
+    EXPECT_NE(sheet.find("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"B2\" t=\"inlineStr\">"), std::string::npos);
+    EXPECT_EQ(sheet.find("<c t="), std::string::npos);
+    EXPECT_EQ(sheet.find("<c>"), std::string::npos);
     EXPECT_NE(sheet.find("Sueldo Líquido"), std::string::npos);
 }
 
@@ -123,6 +129,119 @@ TEST_F(SpreadsheetTest, ProblemsNameTheSheetsCellAndABadFileIsSaidSo) {
     EXPECT_EQ(notZip.err,
               "empleados: " + Path("texto.ods") + ": no es una planilla: su contenido no es un archivo zip.\n");
     EXPECT_EQ(ReadData(data).size(), 0u);
+}
+
+// Written by programs that are not ours (tests/cli/fixtures/sheets/make-fixtures
+// tells how), with the twelve field columns only: a date the spreadsheet
+// recognised comes into a text field as the dd/mm/aaaa the sheet showed; a
+// formula without its result and a logical value are refused, naming the
+// cell; nothing is stored but what the clerk saw.
+TEST_F(SpreadsheetTest, SheetsOfOtherProgramsAreReadAsShownOrRefusedNamingTheCell) {
+    const std::string sheets = Fixtures + "/sheets/";
+    const auto refused = [&](const std::string& file, const std::vector<std::string>& problems) {
+        std::string err;
+        for (const std::string& p : problems) err += sheets + file + ":" + p + "\n";
+        return err + "empleados: " + sheets + file + ": " +
+               (problems.size() == 1 ? "1 problema" : std::to_string(problems.size()) + " problemas") +
+               "; no se agregó ningún empleado a " + Path("datos.orv") + "\n";
+    };
+    const std::string formula =
+        " es una fórmula sin su resultado guardado; ábrala en una planilla que calcule y guárdela de nuevo";
+    const struct {
+        std::string file;
+        std::string err;  // empty: both employees come in
+    } cases[] = {
+        {"openpyxl-fechas.xlsx", ""},
+        {"gnumeric-fechas.xlsx", ""},
+        {"gnumeric-fechas.ods", ""},
+        {"calc-fechas.ods", ""},
+        {"openpyxl-formulas.xlsx",
+         refused("openpyxl-formulas.xlsx", {"H2: «Horas Comunes»" + formula, "B3: «Domicilio»" + formula})},
+        {"openpyxl-logico.xlsx",
+         refused(
+             "openpyxl-logico.xlsx",
+             {"I2: «Horas Extras» es un valor lógico (VERDADERO), no un número; escríbalo como se quiere guardar"})},
+        {"gnumeric-logico.ods",
+         refused("gnumeric-logico.ods",
+                 {"I2: «Horas Extras» es un valor lógico (TRUE), no un número; escríbalo como se quiere guardar"})},
+    };
+    for (const auto& c : cases) {
+        const std::string data = Path("datos.orv");
+        ::unlink(data.c_str());
+        const Run run = Command({"importar", data, sheets + c.file});
+        EXPECT_EQ(run.err, c.err) << c.file;
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.status, 1) << c.file;
+            EXPECT_FALSE(Exists(data)) << c.file;
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << c.file;
+        const std::vector<TEmpleado> got = ReadData(data);
+        ASSERT_EQ(got.size(), 2u) << c.file;
+        EXPECT_EQ(got[0].Nombre.View(),
+                  "Mar\xED"
+                  "a Pe\xF1"
+                  "a")
+            << c.file;
+        EXPECT_EQ(got[0].FechaNacimiento.View(), "03/04/1980") << c.file;
+        EXPECT_EQ(got[0].FechaIngreso.View(), "01/02/2020") << c.file;
+        EXPECT_EQ(got[1].FechaNacimiento.View(), "05/06/1999") << c.file;
+        EXPECT_EQ(got[1].FechaIngreso.View(), "1/3/2024") << c.file;
+        EXPECT_EQ(static_cast<double>(Widen(got[1].PrecioHoraComun)), 100.5) << c.file;
+    }
+}
+
+// A Spanish Windows spreadsheet ends the header line in ";" when its used
+// range is one column wider: the empty heading counts no more than an empty
+// cell at a data row's end.
+TEST_F(SpreadsheetTest, AHeaderWithEmptyCellsAtItsEndIsRead) {
+    const std::string file = Fixtures + "/sheets/windows-cabecera-ancha.csv";
+    const std::string data = Path("datos.orv");
+    const Run run = Command({"importar", data, file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "empleados: aviso: " + file +
+                  " no está en UTF-8: se lee como Windows-1252, la codificación de las planillas de Windows\n");
+    const std::vector<TEmpleado> got = ReadData(data);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Nombre.View(),
+              "Mar\xED"
+              "a Pe\xF1"
+              "a");
+    EXPECT_EQ(static_cast<double>(Widen(got[0].PrecioHoraExtra)), 75);
+}
+
+// A file of a format not read is refused at once, saying what to save it as.
+TEST_F(SpreadsheetTest, AFileOfAnotherFormatIsRefusedAtOnce) {
+    const std::string xls = ReadBytes(Fixtures + "/sheets/gnumeric.xls");
+    WriteBytes(Path("libro.xls"), xls);
+    WriteBytes(Path("libro.xlsx"), xls);
+    WriteBytes(Path("planilla.csv"), ReadBytes(Fixtures + "/sheets/openpyxl-fechas.xlsx"));
+    WriteBytes(Path("datos.bin"), std::string("Nombre\0\x01\x02\x03 binario", 17));
+    const std::string oldExcel =
+        ": formato no admitido: es un libro de Excel 97-2003 (.xls), que no se lee; ábralo en "
+        "la planilla y guárdelo como .xlsx, .ods o CSV.\n";
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"libro.xls", oldExcel},
+        {"libro.xlsx", oldExcel},
+        {"planilla.csv",
+         ": formato no admitido: es un archivo zip (una planilla .xlsx u .ods con otro nombre, "
+         "quizás), no un CSV; dele la extensión de su formato o use --formato xlsx u --formato ods.\n"},
+        {"datos.bin",
+         ": formato no admitido: es un archivo binario, no un CSV; ábralo en la planilla y guárdelo "
+         "como .xlsx, .ods o CSV.\n"},
+    };
+    const std::string data = WriteData("datos.orv", {PayrollEmployee(1)});
+    const std::string before = ReadBytes(data);
+    for (const auto& c : cases) {
+        const Run run = Command({"importar", data, Path(c.file)});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.err, "empleados: " + Path(c.file) + c.message) << c.file;
+        EXPECT_TRUE(ReadBytes(data) == before) << c.file;
+    }
 }
 
 // The .xlsx at `from` with its sheet replaced by `sheet`, at `to`.

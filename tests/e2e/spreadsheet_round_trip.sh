@@ -5,11 +5,17 @@
 # back; every employee must come back byte for byte. In C and en_US with
 # .ods and .xlsx, and in es_UY: saved with ";" and with ",", numbers read
 # as numbers and saved with decimal commas, a row cleared, Windows-1252.
+# Our .xlsx is also read by two other readers, Gnumeric's ssconvert and
+# Python's openpyxl: each sees every cell, and what each saves comes back.
 #   bash spreadsheet_round_trip.sh <path-to-empleados>
 set -euo pipefail
 binary=$(realpath "$1")
 if ! command -v soffice >/dev/null; then
   echo "SKIP: LibreOffice Calc (soffice) is not installed; scripts/ensure-packages installs libreoffice-calc-nogui"
+  exit 77
+fi
+if ! command -v ssconvert >/dev/null || ! /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
+  echo "SKIP: Gnumeric (ssconvert) or openpyxl is not installed; ./test installs gnumeric and python3-openpyxl"
   exit 77
 fi
 work=$(mktemp -d)
@@ -76,6 +82,57 @@ for locale in C.UTF-8 en_US.UTF-8; do
     back "propia-$locale/propia.$kind" datos.orv "$locale: our .$kind saved by Calc"
   done
 done
+
+# Our .xlsx through readers that are not ours: every cell as exportar's CSV
+# has it (texts equal, numbers equal as numbers), and what they save again
+# (Gnumeric's indented .xlsx and its .ods, openpyxl's shared strings) comes back.
+run exportar datos.orv propia.xlsx
+env LC_ALL=C.UTF-8 "$binary" exportar datos.orv esperado.csv
+ssconvert propia.xlsx gnumeric.csv >ssconvert.log 2>&1 || fail "ssconvert: $(cat ssconvert.log)"
+[ ! -s ssconvert.log ] || fail "ssconvert complained about our .xlsx: $(head -5 ssconvert.log)"
+/usr/bin/python3 - esperado.csv propia.xlsx gnumeric.csv <<'PY' || fail "a reader saw other cells"
+import csv, sys
+import openpyxl
+
+def rows_of_csv(path):
+    with open(path, newline="", encoding="utf-8-sig") as f:
+        return [row for row in csv.reader(f)]
+
+def same(expected, got):
+    if got is None or got == "":
+        return expected == ""
+    if isinstance(got, str) and got == expected:
+        return True
+    try:
+        return float(expected) == float(got)
+    except ValueError:
+        return False
+
+expected = rows_of_csv(sys.argv[1])
+sheet = openpyxl.load_workbook(sys.argv[2], read_only=True).worksheets[0]
+readers = {"openpyxl": [list(r) for r in sheet.iter_rows(values_only=True)], "ssconvert": rows_of_csv(sys.argv[3])}
+bad = 0
+for name, rows in readers.items():
+    if len(rows) != len(expected):
+        print(f"{name}: {len(rows)} rows, expected {len(expected)}")
+        bad += 1
+        continue
+    for r, (want, got) in enumerate(zip(expected, rows), 1):
+        got = list(got) + [None] * (len(want) - len(got))
+        for c, w in enumerate(want):
+            if not same(w, got[c]):
+                bad += 1
+                if bad < 10:
+                    print(f"{name}: row {r} column {c + 1}: {got[c]!r}, expected {w!r}")
+sys.exit(1 if bad else 0)
+PY
+echo "ok: our .xlsx read by ssconvert and openpyxl"
+ssconvert propia.xlsx gnumeric.xlsx >/dev/null 2>&1 || fail "ssconvert to .xlsx"
+back gnumeric.xlsx datos.orv "our .xlsx saved by Gnumeric as .xlsx"
+ssconvert propia.xlsx gnumeric.ods >/dev/null 2>&1 || fail "ssconvert to .ods"
+back gnumeric.ods datos.orv "our .xlsx saved by Gnumeric as .ods"
+/usr/bin/python3 -c 'import openpyxl, sys; openpyxl.load_workbook(sys.argv[1]).save(sys.argv[2])' propia.xlsx openpyxl.xlsx
+back openpyxl.xlsx datos.orv "our .xlsx saved by openpyxl"
 
 # es_UY: ";" and decimal commas; Calc's defaults read the numbers as numbers.
 env LC_ALL=es_UY.UTF-8 "$binary" exportar datos.orv es.csv
