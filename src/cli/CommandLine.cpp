@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <ostream>
+#include "cli/Buscar.h"
 #include "cli/Commands.h"
 #include "cli/FileMessages.h"
 #include "cli/TerminalText.h"
@@ -20,6 +21,7 @@ const char Usage[] =
     "     (SALIDA y ENTRADA también .xlsx u .ods; F: csv, xlsx u ods)\n"
     "     empleados imprimir DATOS.orv (--pdf SALIDA.pdf | --impresora NOMBRE)\n"
     "                        [--fuente NOMBRE] [--tamaño PUNTOS]\n"
+    "     empleados buscar DATOS.orv TEXTO\n"
     "     empleados --help | --version\n"
     "Sin argumentos, empleados abre la ventana del programa.\n";
 
@@ -58,6 +60,15 @@ const char Help[] =
     "      un archivo PDF o en una impresora del sistema.\n"
     "      --fuente NOMBRE   la letra (por omisión la de la ventana, MS Sans Serif)\n"
     "      --tamaño PUNTOS   su tamaño en puntos (por omisión 8)\n"
+    "\n"
+    "  empleados buscar DATOS.orv TEXTO\n"
+    "      Muestra, como tabla, los empleados cuyo nombre o cédula contiene\n"
+    "      TEXTO (Nº, Nombre, Cédula, Cargo y el Sueldo Líquido de la hoja de\n"
+    "      sueldo), en el orden del archivo. No distingue mayúsculas, acentos\n"
+    "      ni espacios repetidos («perez» encuentra «Juan  Pérez»); en la cédula\n"
+    "      no cuentan puntos ni guiones («1234» encuentra «1.234.567-8»). Un\n"
+    "      TEXTO vacío los muestra a todos. Como grep, sale con 0 si encontró\n"
+    "      alguno, 1 si ninguno y 2 ante un problema.\n"
     "\n"
     "  empleados --help      muestra esta ayuda\n"
     "  empleados --version   muestra la versión\n"
@@ -245,7 +256,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         ~NoticesToErr() { SetJournalNoticeSink(std::move(previous)); }
         JournalNoticeSink previous;
     } notices(err);
-    if (command == "exportar" || command == "importar" || command == "imprimir") RetireOrphanedEntries();
+    if (command == "exportar" || command == "importar" || command == "imprimir" || command == "buscar")
+        RetireOrphanedEntries();
+    if (command == "buscar") {
+        if (args.size() < 3) return UsageError(err, "faltan argumentos");
+        if (args.size() > 3) return UsageError(err, "sobra el argumento «" + args[3] + "»");
+        return Buscar(args[1], args[2], out, err);
+    }
     if (command == "exportar" || command == "importar") return RunSheetCommand(args, err);
     if (command == "imprimir") return RunImprimir(args, err, imprimir);
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
