@@ -56,13 +56,22 @@ constexpr std::array<Folding, 256> Foldings = MakeFoldings();
 // Dots and dashes (the hyphen, and the en and em dashes a pasted text brings).
 bool IsCardSeparator(unsigned char b) { return b == '.' || b == '-' || b == 0x96 || b == 0x97; }
 
+enum class FoldAs { Name, Card, NameKeepingEnye };
+
 // Folds `text` into `out` (at most twice its length): one space for every
-// run of blanks, none at either end; `card` leaves blanks, dots and dashes out.
-std::size_t Fold(std::string_view text, char* out, bool card) {
+// run of blanks, none at either end; a card leaves blanks, dots and dashes out.
+std::size_t Fold(std::string_view text, char* out, FoldAs as) {
+    const bool card = as == FoldAs::Card;
     std::size_t n = 0;
     bool blankPending = false;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
+        if (as == FoldAs::NameKeepingEnye && (b == 0xD1 || b == 0xF1)) {
+            if (blankPending) out[n++] = ' ';
+            blankPending = false;
+            out[n++] = static_cast<char>(0xF1);
+            continue;
+        }
         const Folding& f = Foldings[b];
         if (f.blank || (card && IsCardSeparator(b))) {
             blankPending = !card && n > 0;
@@ -76,10 +85,10 @@ std::size_t Fold(std::string_view text, char* out, bool card) {
     return n;
 }
 
-void AppendFolded(std::string_view text, std::string& out, bool card) {
+void AppendFolded(std::string_view text, std::string& out, FoldAs as) {
     const std::size_t start = out.size();
     out.resize(start + 2 * text.size());
-    out.resize(start + Fold(text, out.data() + start, card));
+    out.resize(start + Fold(text, out.data() + start, as));
 }
 
 // A record's text is at most 40 bytes, so folds on the stack; a longer
@@ -89,19 +98,23 @@ constexpr std::size_t FieldBytes = 40;
 bool Contains(std::string_view text, const std::string& part, bool card) {
     if (text.size() <= FieldBytes) {
         char folded[2 * FieldBytes];
-        const std::size_t n = Fold(text, folded, card);
+        const std::size_t n = Fold(text, folded, card ? FoldAs::Card : FoldAs::Name);
         return std::string_view(folded, n).find(part) != std::string_view::npos;
     }
     std::string folded;
-    AppendFolded(text, folded, card);
+    AppendFolded(text, folded, card ? FoldAs::Card : FoldAs::Name);
     return folded.find(part) != std::string::npos;
 }
 
 }  // namespace
 
-void AppendFoldedName(std::string_view text, std::string& out) { AppendFolded(text, out, false); }
+void AppendFoldedName(std::string_view text, std::string& out) { AppendFolded(text, out, FoldAs::Name); }
 
-void AppendFoldedCard(std::string_view text, std::string& out) { AppendFolded(text, out, true); }
+void AppendFoldedCard(std::string_view text, std::string& out) { AppendFolded(text, out, FoldAs::Card); }
+
+void AppendFoldedNameKeepingEnye(std::string_view text, std::string& out) {
+    AppendFolded(text, out, FoldAs::NameKeepingEnye);
+}
 
 EmployeeSearch::EmployeeSearch(std::string_view windows1252) {
     AppendFoldedName(windows1252, name_);

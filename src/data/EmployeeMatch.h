@@ -20,6 +20,9 @@ void AppendFoldedName(std::string_view text, std::string& out);
 // `text` folded as an identity card is (folded as a name, without dots,
 // dashes and blanks), appended to `out`.
 void AppendFoldedCard(std::string_view text, std::string& out);
+// As AppendFoldedName, but ñ and Ñ fold to ñ: a letter of its own in the
+// alphabetical order (data/SpanishOrder.h), not an accented n.
+void AppendFoldedNameKeepingEnye(std::string_view text, std::string& out);
 
 class EmployeeSearch {
 public:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/EmployeeMatch.h"
+#include "data/SpanishOrder.h"
 
 namespace {
 
@@ -122,6 +123,40 @@ TEST(EmployeeMatch, NarrowingSearches) {
     for (const auto& c : cases)
         EXPECT_EQ(EmployeeSearch(c.shorter).Narrows(EmployeeSearch(c.longer)), c.narrows)
             << c.shorter << " -> " << c.longer;
+}
+
+}  // namespace
+
+namespace {
+
+// The list's alphabetical order: each text comes before the next.
+TEST(SpanishOrder, TextsInOrder) {
+    const std::vector<std::string> ordered = {
+        "",
+        "  Ana",  // leading blanks do not count
+        "ana",    // equal but for case: by bytes
+        "Ana  Ruiz",
+        "Ana Ruiz Z",
+        "Ana-Maria",  // a blank before a sign
+        "Anabel",     // a sign before a letter
+        "\xC1ngel",   // Á as A: after "Anabel"
+        "Jose",
+        "Jos\xE9",  // unaccented first
+        "Josefa",
+        "Nu\xF1"
+        "ez",   // ñ after n ...
+        "Nuo",  // ... and before o
+        "\xD1o\xF1o",
+        "Oscar",
+        "Zoe",
+    };
+    for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
+        EXPECT_LT(CompareSpanish(ordered[i], ordered[i + 1]), 0) << ordered[i] << " < " << ordered[i + 1];
+        EXPECT_GT(CompareSpanish(ordered[i + 1], ordered[i]), 0) << ordered[i + 1] << " > " << ordered[i];
+    }
+    EXPECT_EQ(CompareSpanish("Ana", "Ana"), 0);
+    EXPECT_LT(CompareSpanish("12", "9a"), 0);  // digits as digits, not numbers
+    EXPECT_LT(CompareSpanish("9", "a"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "operations/EmployeeRoster.h"
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <numeric>
+#include "data/Errors.h"
+#include "data/RecordFile.h"
+#include "data/SpanishOrder.h"
+#include "operations/PayComputation.h"
+
+namespace {
+
+const ShortString40& Field(const TEmpleado& e, EmployeeRoster::Column column) {
+    switch (column) {
+        case EmployeeRoster::Column::Cedula: return e.Cedula;
+        case EmployeeRoster::Column::Cargo: return e.Cargo;
+        case EmployeeRoster::Column::Telefono: return e.Telefono;
+        default: return e.Nombre;
+    }
+}
+
+// The first eight bytes of a text's Spanish key, as a number that compares
+// as they do: most comparisons of a sort end on it.
+std::uint64_t KeyPrefix(const std::string& key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
+}  // namespace
+
+void EmployeeRoster::Load(const std::string& path) {
+    TRecordFile file;
+    file.Bind(path);
+    file.ReopenForReading();
+    std::vector<TEmpleado> records;
+    try {
+        const std::int64_t count = file.RecordCount();
+        // Rows are numbered in 32 bits: 4,294,967,295 records would be a
+        // file of 1.3 terabytes, read whole into memory.
+        if (count > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+        records.resize(static_cast<std::size_t>(count));
+        for (TEmpleado& record : records) file.ReadRecord(record);
+        file.Close();
+    } catch (...) {
+        try {
+            file.Close();
+        } catch (...) {}
+        throw;
+    }
+    records_ = std::move(records);
+    liquidos_.clear();
+    SortAll();
+}
+
+std::optional<std::size_t> EmployeeRoster::RowOf(std::int64_t record) const {
+    const auto found = std::find(rows_.begin(), rows_.end(), static_cast<std::uint32_t>(record));
+    if (record < 0 || record >= Total() || found == rows_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - rows_.begin());
+}
+
+std::optional<Extended> EmployeeRoster::Liquido(const TEmpleado& empleado) {
+    try {
+        return ComputePayAmounts(empleado).liquido;
+    } catch (const EOverflow&) {
+        return std::nullopt;
+    }
+}
+
+void EmployeeRoster::Search(std::string_view windows1252) {
+    EmployeeSearch search(windows1252);
+    // A search typed one more letter keeps some of the rows already kept.
+    const bool narrowing = search_.Narrows(search);
+    search_ = std::move(search);
+    if (!narrowing) {
+        FilterAll();
+        return;
+    }
+    std::erase_if(rows_, [&](std::uint32_t r) { return !search_.Matches(records_[r]); });
+}
+
+void EmployeeRoster::Sort(Column column, bool ascending) {
+    column_ = column;
+    ascending_ = ascending;
+    SortAll();
+}
+
+void EmployeeRoster::SortAll() {
+    const std::size_t n = records_.size();
+    order_.resize(n);
+    std::iota(order_.begin(), order_.end(), 0u);
+    if (column_ == Column::Liquido) {
+        if (liquidos_.size() != n) {
+            liquidos_.resize(n);
+            // A pay the sheet cannot compute sorts before every other.
+            for (std::size_t i = 0; i < n; ++i)
+                liquidos_[i] =
+                    static_cast<double>(Liquido(records_[i]).value_or(-std::numeric_limits<Extended>::infinity()));
+        }
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return liquidos_[a] < liquidos_[b]; });
+    } else if (column_ != Column::Numero) {
+        // Each record's key prefix, computed once; the whole keys only for ties.
+        struct Keyed {
+            std::uint64_t prefix;
+            std::uint32_t record;
+        };
+        std::vector<Keyed> keyed(n);
+        std::string key;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            key.clear();
+            AppendSpanishKey(Field(records_[i], column_).View(), key);
+            keyed[i] = {KeyPrefix(key), i};
+        }
+        std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            const int c =
+                CompareSpanish(Field(records_[a.record], column_).View(), Field(records_[b.record], column_).View());
+            return c != 0 ? c < 0 : a.record < b.record;
+        });
+        for (std::size_t i = 0; i < n; ++i) order_[i] = keyed[i].record;
+    }
+    // Descending is the ascending order read backwards; equal ones too.
+    if (!ascending_) std::reverse(order_.begin(), order_.end());
+    FilterAll();
+}
+
+void EmployeeRoster::FilterAll() {
+    rows_.clear();
+    if (search_.MatchesEveryone()) {
+        rows_ = order_;
+        return;
+    }
+    for (const std::uint32_t r : order_)
+        if (search_.Matches(records_[r])) rows_.push_back(r);
+}
