@@ -20,13 +20,13 @@ const ShortString40& Field(const TEmpleado& e, EmployeeRoster::Column column) {
     }
 }
 
-// The first eight bytes of a text's Spanish key, as a number that compares
-// as they do: most comparisons of a sort end on it.
-std::uint64_t KeyPrefix(const std::string& key) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return prefix;
+// Eight bytes of a text's Spanish key from `from`, as a number that compares
+// as they do: most comparisons of a sort end on the first sixteen.
+std::uint64_t KeyPart(std::string_view key, std::size_t from) {
+    std::uint64_t part = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        part = (part << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return part;
 }
 
 }  // namespace
@@ -41,8 +41,14 @@ void EmployeeRoster::Load(const std::string& path) {
         // Rows are numbered in 32 bits: 4,294,967,295 records would be a
         // file of 1.3 terabytes, read whole into memory.
         if (count > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-        records.resize(static_cast<std::size_t>(count));
-        for (TEmpleado& record : records) file.ReadRecord(record);
+        // Read through one record and copied in: a record made in place
+        // would first be filled with its defaults, 318 bytes each.
+        records.reserve(static_cast<std::size_t>(count));
+        TEmpleado record;
+        for (std::int64_t i = 0; i < count; ++i) {
+            file.ReadRecord(record);
+            records.push_back(record);
+        }
         file.Close();
     } catch (...) {
         try {
@@ -102,22 +108,30 @@ void EmployeeRoster::SortAll() {
         std::stable_sort(order_.begin(), order_.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return liquidos_[a] < liquidos_[b]; });
     } else if (column_ != Column::Numero) {
-        // Each record's key prefix, computed once; the whole keys only for ties.
+        // Every record's key, once, in one buffer: a comparison is then two
+        // numbers (the first sixteen bytes) and, on a tie, a memcmp.
+        std::string keys;
+        std::vector<std::size_t> starts(n + 1);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            starts[i] = keys.size();
+            AppendSpanishKey(Field(records_[i], column_).View(), keys);
+        }
+        starts[n] = keys.size();
+        const auto keyOf = [&](std::uint32_t r) {
+            return std::string_view(keys.data() + starts[r], starts[r + 1] - starts[r]);
+        };
         struct Keyed {
-            std::uint64_t prefix;
+            std::uint64_t first, second;
             std::uint32_t record;
         };
         std::vector<Keyed> keyed(n);
-        std::string key;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            key.clear();
-            AppendSpanishKey(Field(records_[i], column_).View(), key);
-            keyed[i] = {KeyPrefix(key), i};
-        }
+        for (std::uint32_t i = 0; i < n; ++i) keyed[i] = {KeyPart(keyOf(i), 0), KeyPart(keyOf(i), 8), i};
         std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix;
-            const int c =
-                CompareSpanish(Field(records_[a.record], column_).View(), Field(records_[b.record], column_).View());
+            if (a.first != b.first) return a.first < b.first;
+            if (a.second != b.second) return a.second < b.second;
+            if (const int c = keyOf(a.record).compare(keyOf(b.record)); c != 0) return c < 0;
+            // Equal keys: by their bytes (unaccented first), then by number.
+            const int c = Field(records_[a.record], column_).View().compare(Field(records_[b.record], column_).View());
             return c != 0 ? c < 0 : a.record < b.record;
         });
         for (std::size_t i = 0; i < n; ++i) order_[i] = keyed[i].record;
