@@ -11,12 +11,27 @@
 
 namespace {
 
-const ShortString40& Field(const TEmpleado& e, EmployeeRoster::Column column) {
+EmployeeRoster::Text TextOfColumn(EmployeeRoster::Column column) {
     switch (column) {
-        case EmployeeRoster::Column::Cedula: return e.Cedula;
-        case EmployeeRoster::Column::Cargo: return e.Cargo;
-        case EmployeeRoster::Column::Telefono: return e.Telefono;
-        default: return e.Nombre;
+        case EmployeeRoster::Column::Cedula: return EmployeeRoster::Text::Cedula;
+        case EmployeeRoster::Column::Cargo: return EmployeeRoster::Text::Cargo;
+        case EmployeeRoster::Column::Telefono: return EmployeeRoster::Text::Telefono;
+        default: return EmployeeRoster::Text::Nombre;
+    }
+}
+
+constexpr std::size_t PayBytes = 5 * sizeof(Real48);
+
+void Pack(const TEmpleado& e, std::vector<char>& arena) {
+    for (const Real48* number :
+         {&e.HorasComunes, &e.HorasExtras, &e.AdelantosPedidos, &e.PrecioHoraComun, &e.PrecioHoraExtra}) {
+        const char* bytes = reinterpret_cast<const char*>(number);
+        arena.insert(arena.end(), bytes, bytes + sizeof(Real48));
+    }
+    for (const ShortString40* text : {&e.Nombre, &e.Cedula, &e.Cargo, &e.Telefono}) {
+        const std::string_view view = text->View();
+        arena.push_back(static_cast<char>(view.size()));
+        arena.insert(arena.end(), view.begin(), view.end());
     }
 }
 
@@ -35,19 +50,22 @@ void EmployeeRoster::Load(const std::string& path) {
     TRecordFile file;
     file.Bind(path);
     file.ReopenForReading();
-    std::vector<TEmpleado> records;
+    std::vector<char> arena;
+    std::vector<std::uint64_t> starts;
     try {
         const std::int64_t count = file.RecordCount();
         // Rows are numbered in 32 bits: 4,294,967,295 records would be a
         // file of 1.3 terabytes, read whole into memory.
         if (count > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-        // Read through one record and copied in: a record made in place
-        // would first be filled with its defaults, 318 bytes each.
-        records.reserve(static_cast<std::size_t>(count));
+        starts.reserve(static_cast<std::size_t>(count));
+        // Room for names of about twenty bytes and short other texts (what
+        // is never written is never touched, so costs no memory).
+        arena.reserve(static_cast<std::size_t>(count) * (PayBytes + 4 + 56));
         TEmpleado record;
         for (std::int64_t i = 0; i < count; ++i) {
             file.ReadRecord(record);
-            records.push_back(record);
+            starts.push_back(arena.size());
+            Pack(record, arena);
         }
         file.Close();
     } catch (...) {
@@ -56,9 +74,32 @@ void EmployeeRoster::Load(const std::string& path) {
         } catch (...) {}
         throw;
     }
-    records_ = std::move(records);
+    arena_ = std::move(arena);
+    starts_ = std::move(starts);
     liquidos_.clear();
     SortAll();
+}
+
+std::string_view EmployeeRoster::TextOf(std::uint32_t record, Text text) const {
+    const char* at = arena_.data() + starts_[record] + PayBytes;
+    for (int skip = static_cast<int>(text); skip > 0; --skip) at += 1 + static_cast<unsigned char>(*at);
+    return {at + 1, static_cast<unsigned char>(*at)};
+}
+
+TEmpleado EmployeeRoster::Record(std::int64_t record) const {
+    TEmpleado e;
+    const auto r = static_cast<std::uint32_t>(record);
+    const char* pay = arena_.data() + starts_[r];
+    for (Real48* number :
+         {&e.HorasComunes, &e.HorasExtras, &e.AdelantosPedidos, &e.PrecioHoraComun, &e.PrecioHoraExtra}) {
+        std::memcpy(number, pay, sizeof(Real48));
+        pay += sizeof(Real48);
+    }
+    e.Nombre.Store(TextOf(r, Text::Nombre));
+    e.Cedula.Store(TextOf(r, Text::Cedula));
+    e.Cargo.Store(TextOf(r, Text::Cargo));
+    e.Telefono.Store(TextOf(r, Text::Telefono));
+    return e;
 }
 
 std::optional<std::size_t> EmployeeRoster::RowOf(std::int64_t record) const {
@@ -84,7 +125,7 @@ void EmployeeRoster::Search(std::string_view windows1252) {
         FilterAll();
         return;
     }
-    std::erase_if(rows_, [&](std::uint32_t r) { return !search_.Matches(records_[r]); });
+    std::erase_if(rows_, [&](std::uint32_t r) { return !Matches(r); });
 }
 
 void EmployeeRoster::Sort(Column column, bool ascending) {
@@ -94,7 +135,7 @@ void EmployeeRoster::Sort(Column column, bool ascending) {
 }
 
 void EmployeeRoster::SortAll() {
-    const std::size_t n = records_.size();
+    const std::size_t n = starts_.size();
     order_.resize(n);
     std::iota(order_.begin(), order_.end(), 0u);
     if (column_ == Column::Liquido) {
@@ -103,18 +144,19 @@ void EmployeeRoster::SortAll() {
             // A pay the sheet cannot compute sorts before every other.
             for (std::size_t i = 0; i < n; ++i)
                 liquidos_[i] =
-                    static_cast<double>(Liquido(records_[i]).value_or(-std::numeric_limits<Extended>::infinity()));
+                    static_cast<double>(Liquido(Record(i)).value_or(-std::numeric_limits<Extended>::infinity()));
         }
         std::stable_sort(order_.begin(), order_.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return liquidos_[a] < liquidos_[b]; });
     } else if (column_ != Column::Numero) {
         // Every record's key, once, in one buffer: a comparison is then two
         // numbers (the first sixteen bytes) and, on a tie, a memcmp.
+        const Text text = TextOfColumn(column_);
         std::string keys;
         std::vector<std::size_t> starts(n + 1);
         for (std::uint32_t i = 0; i < n; ++i) {
             starts[i] = keys.size();
-            AppendSpanishKey(Field(records_[i], column_).View(), keys);
+            AppendSpanishKey(TextOf(i, text), keys);
         }
         starts[n] = keys.size();
         const auto keyOf = [&](std::uint32_t r) {
@@ -131,7 +173,7 @@ void EmployeeRoster::SortAll() {
             if (a.second != b.second) return a.second < b.second;
             if (const int c = keyOf(a.record).compare(keyOf(b.record)); c != 0) return c < 0;
             // Equal keys: by their bytes (unaccented first), then by number.
-            const int c = Field(records_[a.record], column_).View().compare(Field(records_[b.record], column_).View());
+            const int c = TextOf(a.record, text).compare(TextOf(b.record, text));
             return c != 0 ? c < 0 : a.record < b.record;
         });
         for (std::size_t i = 0; i < n; ++i) order_[i] = keyed[i].record;
@@ -148,5 +190,5 @@ void EmployeeRoster::FilterAll() {
         return;
     }
     for (const std::uint32_t r : order_)
-        if (search_.Matches(records_[r])) rows_.push_back(r);
+        if (Matches(r)) rows_.push_back(r);
 }

@@ -11,8 +11,9 @@
 // Every employee of a data file at once, for the list window: read in one
 // go as a reader (beside a window that holds the file, and beside another
 // program's change, of which it sees only whole ones), then searched and
-// sorted in memory. The records are kept as the file holds them, nothing
-// else per record: the memory is the file's size and a few bytes a record.
+// sorted in memory. Of each record it keeps what the list shows, packed:
+// the four texts (their bytes, no padding) and the five numbers of the pay,
+// about a third of the file's size for typical names.
 //
 // Rows are the records the search matches, in the order of the sort.
 class EmployeeRoster {
@@ -23,11 +24,15 @@ public:
     // as it was). The search and the sort stay, and apply to what was read.
     void Load(const std::string& path);
 
-    std::int64_t Total() const { return static_cast<std::int64_t>(records_.size()); }
+    std::int64_t Total() const { return static_cast<std::int64_t>(starts_.size()); }
     std::size_t RowCount() const { return rows_.size(); }
     // The record (from 0, as the file counts) shown at `row`.
     std::int64_t RecordAt(std::size_t row) const { return rows_[row]; }
-    const TEmpleado& Record(std::int64_t record) const { return records_[static_cast<std::size_t>(record)]; }
+    // What the roster keeps of `record`: Nombre, Cedula, Cargo, Telefono and
+    // the five numbers; the other texts empty.
+    TEmpleado Record(std::int64_t record) const;
+    enum class Text { Nombre, Cedula, Cargo, Telefono };
+    std::string_view TextOf(std::uint32_t record, Text text) const;
     // The row showing `record`, if the search lets it be shown.
     std::optional<std::size_t> RowOf(std::int64_t record) const;
 
@@ -43,8 +48,14 @@ public:
 private:
     void SortAll();
     void FilterAll();
+    bool Matches(std::uint32_t record) const {
+        return search_.Matches(TextOf(record, Text::Nombre), TextOf(record, Text::Cedula));
+    }
 
-    std::vector<TEmpleado> records_;
+    // Record r at arena_[starts_[r]]: the five Real48 of the pay (30 bytes),
+    // then Nombre, Cedula, Cargo, Telefono, each a length byte and its bytes.
+    std::vector<char> arena_;
+    std::vector<std::uint64_t> starts_;
     std::vector<std::uint32_t> order_;  // every record, sorted
     std::vector<std::uint32_t> rows_;   // those the search keeps, in order_'s order
     std::vector<double> liquidos_;      // computed the first time they sort

@@ -29,7 +29,7 @@ QVariant EmployeeListModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
     const std::int64_t record = roster_.RecordAt(static_cast<std::size_t>(index.row()));
-    const TEmpleado& e = roster_.Record(record);
+    const TEmpleado e = roster_.Record(record);
     switch (column) {
         case Column::Numero: return QString::number(record + 1);
         case Column::Nombre: return FromWindows1252(e.Nombre.View());
