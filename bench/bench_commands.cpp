@@ -10,6 +10,10 @@
 //   bench_commands browse FILE PRESSES         time per press of ">"
 //   bench_commands print  FILE PDF REPS        "Imprimir todos los Empleados"
 //   bench_commands lines  FILE TEXT            the listing's lines as Latin-1 text (the peer's input)
+//   bench_commands list   FILE SOUGHT REPS     the list window: prints instead
+//       <open s> <keystroke s> <sort s> <peak KiB>: opened to its first painted
+//       rows, the first letter of SOUGHT typed to the rows painted, sorted by
+//       Nombre to the rows painted (medians)
 #include <QApplication>
 #include "platform/HeapTuning.h"
 #include <QFile>
@@ -32,7 +36,11 @@
 #include "platform/SpeedButton.h"
 #include "print/PaySheet.h"
 #include "platform/Fonts.h"
+#include "ui/EmployeeListModel.h"
+#include "ui/EmployeeListWindow.h"
 #include "ui/Unit1.h"
+#include <QLabel>
+#include <QTableView>
 
 namespace {
 
@@ -113,6 +121,48 @@ double Seconds(F&& work) {
 }
 
 void Report(double median) { std::printf("%.6f %ld\n", median, PeakKiB()); }
+
+// Runs `work`, then the events until `widget` has been painted again.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+    template <typename F>
+    double SecondsToPaint(F&& work) {
+        painted_ = false;
+        return Seconds([&] {
+            work();
+            while (!painted_) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        });
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_ = true;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    bool painted_ = false;
+};
+
+// The list window, open and painted; the time it took.
+double OpenList(TForm1& form) {
+    bool painted = false;
+    const double t = Seconds([&] {
+        form.ShowEmployeeList();
+        PaintWatch watch(form.EmployeeList()->Table()->viewport());
+        watch.SecondsToPaint([] {});
+        painted = true;
+    });
+    if (!painted || form.EmployeeList()->Table()->model()->rowCount() == 0) Fail("the list shows no rows");
+    return t;
+}
+
+void CloseList(TForm1& form) {
+    form.EmployeeList()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (form.EmployeeList()) Fail("the list window stayed");
+}
 
 }  // namespace
 
@@ -261,6 +311,32 @@ int main(int argc, char** argv) {
         WriteListing(state, [&out](const QString& line) { out << line.toLatin1().toStdString() << '\n'; });
         state.Archivo.Close();
         return out.good() ? 0 : 1;
+    }
+    if (command == "list" && args.size() == 4) {
+        Program p(file);
+        const int reps = std::stoi(args[3]);
+        std::vector<double> opens, keystrokes, sorts;
+        for (int r = 0; r <= reps; ++r) {  // the first run warms up
+            const double t = OpenList(p.form);
+            if (r > 0) opens.push_back(t);
+            if (r < reps) CloseList(p.form);
+        }
+        EmployeeListWindow* list = p.form.EmployeeList();
+        PaintWatch watch(list->Table()->viewport());
+        const QString letter = QString::fromStdString(args[2]).left(1);
+        for (int r = 0; r <= reps; ++r) {
+            list->SearchBox()->clear();
+            QCoreApplication::processEvents();
+            const double t = watch.SecondsToPaint([&] { list->SearchBox()->setText(letter); });
+            if (r > 0) keystrokes.push_back(t);
+        }
+        list->SearchBox()->clear();
+        for (int r = 0; r <= reps; ++r) {
+            const double t = watch.SecondsToPaint([&] { list->Table()->sortByColumn(1, Qt::AscendingOrder); });
+            if (r > 0) sorts.push_back(t);
+        }
+        std::printf("%.6f %.6f %.6f %ld\n", Median(opens), Median(keystrokes), Median(sorts), PeakKiB());
+        return 0;
     }
     Fail("unknown command " + command);
 }

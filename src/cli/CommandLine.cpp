@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 #include <ostream>
+#include "cli/Buscar.h"
 #include "cli/Commands.h"
 #include "cli/FileMessages.h"
 #include "cli/TerminalText.h"
@@ -39,7 +40,7 @@ struct Given {
     }
 };
 
-using CommandRun = int (*)(const Given& given, std::ostream& err, const PrintingCommand& imprimir);
+using CommandRun = int (*)(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand& imprimir);
 
 // A command of the command line: the dispatch, the usage and --help all come
 // from this table, so a new command is one entry and its function.
@@ -54,9 +55,10 @@ struct CommandSpec {
     CommandRun run;
 };
 
-int RunExportar(const Given& given, std::ostream& err, const PrintingCommand&);
-int RunImportar(const Given& given, std::ostream& err, const PrintingCommand&);
-int RunImprimir(const Given& given, std::ostream& err, const PrintingCommand& imprimir);
+int RunExportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&);
+int RunImportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&);
+int RunImprimir(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand& imprimir);
+int RunBuscar(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand&);
 
 const std::vector<CommandSpec>& CommandTable() {
     static const std::vector<CommandSpec> table = {
@@ -112,6 +114,21 @@ const std::vector<CommandSpec>& CommandTable() {
          1,
          "falta el archivo de empleados",
          RunImprimir},
+        {"buscar",
+         "empleados buscar DATOS.orv TEXTO\n",
+         "  empleados buscar DATOS.orv TEXTO\n"
+         "      Muestra, como tabla, los empleados cuyo nombre o cédula contiene\n"
+         "      TEXTO (Nº, Nombre, Cédula, Cargo y el Sueldo Líquido de la hoja de\n"
+         "      sueldo), en el orden del archivo. No distingue mayúsculas, acentos\n"
+         "      ni espacios repetidos («perez» encuentra «Juan  Pérez»); en la cédula\n"
+         "      no cuentan puntos ni guiones («1234» encuentra «1.234.567-8»). Un\n"
+         "      TEXTO vacío los muestra a todos. Como grep, sale con 0 si encontró\n"
+         "      alguno, 1 si ninguno y 2 ante un problema.\n",
+         {},
+         2,
+         2,
+         "faltan argumentos",
+         RunBuscar},
     };
     return table;
 }
@@ -220,7 +237,7 @@ std::optional<int> Points(const std::string& text) {
     return points;
 }
 
-int RunImprimir(const Given& given, std::ostream& err, const PrintingCommand& imprimir) {
+int RunImprimir(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand& imprimir) {
     PrintOptions options;
     const std::string* pdf = given.Option("--pdf");
     const std::string* printer = given.Option("--impresora");
@@ -258,7 +275,7 @@ std::optional<int> ReadSheetOptions(const Given& given, SheetOptions& options, s
     return std::nullopt;
 }
 
-int RunImportar(const Given& given, std::ostream& err, const PrintingCommand&) {
+int RunImportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&) {
     SheetOptions sheet;
     if (const std::optional<int> usage = ReadSheetOptions(given, sheet, err)) return *usage;
     ImportOptions options;
@@ -267,7 +284,7 @@ int RunImportar(const Given& given, std::ostream& err, const PrintingCommand&) {
     return Importar(given.files[0], given.files[1], err, options);
 }
 
-int RunExportar(const Given& given, std::ostream& err, const PrintingCommand&) {
+int RunExportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&) {
     std::optional<char> separator;
     if (const std::string* value = given.Option("--separador")) {
         separator = SeparatorNamed(*value);
@@ -298,6 +315,10 @@ int RunExportar(const Given& given, std::ostream& err, const PrintingCommand&) {
         return UsageError(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
     options.dialect = dialect;
     return Exportar(given.files[0], toFile ? std::optional<std::string>(given.files[1]) : std::nullopt, err, options);
+}
+
+int RunBuscar(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand&) {
+    return Buscar(given.files[0], given.files[1], out, err);
 }
 
 }  // namespace
@@ -345,7 +366,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         // Every command works on a data file: an entry another run left in
         // its journal's folder is retired first.
         RetireOrphanedEntries();
-        return spec.run(given, err, imprimir);
+        return spec.run(given, out, err, imprimir);
     }
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
 }

@@ -13,3 +13,8 @@ void ModifyEmployee(TForm1& form);
 // Back to the first step of Buscar or Modificar, as "Nueva Búsqueda" and
 // "Nueva Modificación" go back, without touching the data file.
 void BackToNameStep(TForm1& form);
+
+// Shows record `record` (from 0) in Listado, as ">" and "<" show one: its
+// number beside the heading, its fields on the panel, the browse position
+// on it, so the next ">" or "<" goes on from there (the list window's rows).
+void ShowRecordInListado(TForm1& form, std::int64_t record);

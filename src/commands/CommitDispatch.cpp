@@ -14,4 +14,6 @@ void TForm1::Button1Click() {
         case Mode::Impresion:
         case Mode::None: break;
     }
+    // Whatever was changed is on the disk: the list window reads it again.
+    emit DataFileChanged();
 }

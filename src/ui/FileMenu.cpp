@@ -14,7 +14,9 @@ int BindingsToClose(const ProgramState& state) {
 // A data file is there: the modes can be used and the splash goes for good.
 void DataFileChosen(TForm1& form) {
     for (auto* button : form.ModeButtons()) button->setEnabled(true);
+    form.EnablePayrollMenu();
     if (form.Form2) form.Form2->close();
+    emit form.DataFileChanged();
 }
 }  // namespace
 

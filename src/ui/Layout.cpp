@@ -91,6 +91,7 @@ void TForm1::CreateControls() {
                               : action == Salir1 ? "Salir1"
                                                  : "Acercade1");
     Archivo1->setObjectName(QStringLiteral("Archivo1"));
+    CreatePayrollMenu();
 
     // Top band
     TSpeedButton** modeButtons[6] = {&SpeedButton3, &SpeedButton4, &SpeedButton5,

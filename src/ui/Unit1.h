@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class EmployeeListWindow;
 class TForm2;
 class TPrinter;
 class TSpeedButton;
@@ -102,6 +104,13 @@ public:
     bool FindByNameOrSayNotFound(const QString& name, const QString& notFoundNotice,
                                  const std::function<void(std::int64_t)>& onMatch);
 
+    // The "Nómina" menu (ui/PayrollMenu.cpp): enabled once a data file is
+    // bound. "Lista de empleados..." opens the list window, or brings it up.
+    QMenu* PayrollMenu() const { return Nomina1; }
+    void EnablePayrollMenu();
+    void ShowEmployeeList();
+    EmployeeListWindow* EmployeeList() const;  // while it is open
+
     // Sets a label's caption and fits its width to it, as auto-sized labels do.
     static void SetCaption(QLabel* label, const QString& caption);
 
@@ -113,6 +122,10 @@ public:
     ProgramState State;
     TApplication& Application;
     TForm2* Form2 = nullptr;  // the splash, while the program has one
+
+signals:
+    // Another data file was bound, or the window's own command changed it.
+    void DataFileChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -159,27 +172,31 @@ private:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;       // the heading over the panel: "EMPLEADO", "EMPLEADO N º"
-    QLineEdit* Edit3 = nullptr;      // row 3 of the panel (declared here, as in the old window)
-    QPushButton* Button2 = nullptr;  // "<": the record before
-    QPushButton* Button3 = nullptr;  // ">": the record after
-    FileDialogSettings SaveDialog1;  // settings of the "&Nuevo" dialog
-    FileDialogSettings OpenDialog1;  // settings of the "&Abrir" dialog
-    QLabel* Label14 = nullptr;       // "TOTAL  REGISTROS :"
-    QLabel* Label15 = nullptr;       // the number of records, after Label14
-    QLabel* Label16 = nullptr;       // the number of the record shown, after Label13
-    QPushButton* Button4 = nullptr;  // back to the name step: "Nueva Búsqueda", "Nueva Modificación"
-    QPushButton* Button5 = nullptr;  // "<<": the first record
-    QPushButton* Button6 = nullptr;  // ">>": the last record
-    QPushButton* Button7 = nullptr;  // "Fuentes ...": the printing font
-    QPushButton* Button8 = nullptr;  // "Imprimir Empleado"
-    QPushButton* Button9 = nullptr;  // "Imprimir todos los Empleados"
-    QLabel* Image1 = nullptr;        // the globe: double click for the about box
-    QFrame* Bevel2 = nullptr;        // the band of the mode buttons
-    QFrame* Bevel3 = nullptr;        // the band under it
-    QAction* Acercade1 = nullptr;    // "Acerca de...": the about box
+    QLabel* Label13 = nullptr;                   // the heading over the panel: "EMPLEADO", "EMPLEADO N º"
+    QLineEdit* Edit3 = nullptr;                  // row 3 of the panel (declared here, as in the old window)
+    QPushButton* Button2 = nullptr;              // "<": the record before
+    QPushButton* Button3 = nullptr;              // ">": the record after
+    FileDialogSettings SaveDialog1;              // settings of the "&Nuevo" dialog
+    FileDialogSettings OpenDialog1;              // settings of the "&Abrir" dialog
+    QLabel* Label14 = nullptr;                   // "TOTAL  REGISTROS :"
+    QLabel* Label15 = nullptr;                   // the number of records, after Label14
+    QLabel* Label16 = nullptr;                   // the number of the record shown, after Label13
+    QPushButton* Button4 = nullptr;              // back to the name step: "Nueva Búsqueda", "Nueva Modificación"
+    QPushButton* Button5 = nullptr;              // "<<": the first record
+    QPushButton* Button6 = nullptr;              // ">>": the last record
+    QPushButton* Button7 = nullptr;              // "Fuentes ...": the printing font
+    QPushButton* Button8 = nullptr;              // "Imprimir Empleado"
+    QPushButton* Button9 = nullptr;              // "Imprimir todos los Empleados"
+    QLabel* Image1 = nullptr;                    // the globe: double click for the about box
+    QFrame* Bevel2 = nullptr;                    // the band of the mode buttons
+    QFrame* Bevel3 = nullptr;                    // the band under it
+    QAction* Acercade1 = nullptr;                // "Acerca de...": the about box
+    QMenu* Nomina1 = nullptr;                    // "Nómina", right of "Acerca de..."
+    QAction* ListaEmpleados1 = nullptr;          // "Lista de empleados..." (Ctrl+L)
+    QPointer<EmployeeListWindow> employeeList_;  // built when first opened, gone when closed
 
     void CreateControls();
+    void CreatePayrollMenu();
     // Accessible names, and keys for what only the mouse reached.
     void CreateKeyboardAccess();
     void ConnectHandlers();

@@ -164,12 +164,14 @@ TEST_F(LayoutTest, WindowIsFixedWithItsCaptionIconAndMenuBackground) {
 }
 
 TEST_F(LayoutTest, MenuHasItsItemsAccessLettersAndNoShortcuts) {
-    ASSERT_EQ(form->menuBar()->actions().size(), 2);
+    // "Archivo" and "Acerca de..." keep their places; "Nómina" follows them.
+    ASSERT_EQ(form->menuBar()->actions().size(), 3);
     EXPECT_EQ(form->menuBar()->actions()[0], Control<QMenu>(*form, "Archivo1")->menuAction());
     EXPECT_EQ(Control<QMenu>(*form, "Archivo1")->title(), QStringLiteral("Archivo"));
     EXPECT_EQ(form->menuBar()->actions()[1], Control<QAction>(*form, "Acercade1"));
     EXPECT_EQ(Control<QAction>(*form, "Acercade1")->text(), QStringLiteral("Acerca de..."));
     EXPECT_EQ(Control<QAction>(*form, "Acercade1")->menu(), nullptr);
+    EXPECT_EQ(form->menuBar()->actions()[2], Control<QMenu>(*form, "Nomina1")->menuAction());
     const QList<QAction*> items = Control<QMenu>(*form, "Archivo1")->actions();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0], Control<QAction>(*form, "Nuevo1"));

@@ -1,0 +1,73 @@
+// The list window's roster: the whole file read beside a holder, searched
+// and sorted in memory.
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <fstream>
+#include "data/Errors.h"
+#include "data/RecordFile.h"
+#include "operations/EmployeeRoster.h"
+#include "support/Employees.h"
+
+namespace {
+
+std::string WriteFile(const QTemporaryDir& dir, const std::vector<TEmpleado>& records) {
+    const std::string path = dir.path().toStdString() + "/datos.orv";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const TEmpleado& r : records) out.write(reinterpret_cast<const char*>(&r), RecordSize);
+    return path;
+}
+
+std::vector<std::int64_t> Rows(const EmployeeRoster& roster) {
+    std::vector<std::int64_t> rows;
+    for (std::size_t i = 0; i < roster.RowCount(); ++i) rows.push_back(roster.RecordAt(i));
+    return rows;
+}
+
+TEST(EmployeeRoster, ReadsAFileAWindowHoldsAndKeepsItsSearchAndSortAcrossReads) {
+    QTemporaryDir dir;
+    const std::string path =
+        WriteFile(dir, {PaidEmployee("Ana", 10, 10, 0, 0, 0), PaidEmployee("Enorme", 1e20L, 1e20L, 0, 0, 0),
+                        PaidEmployee("Bruno", 1, 1, 0, 0, 0), PaidEmployee("anabel", 5, 5, 0, 0, 0)});
+    TRecordFile window;
+    window.Bind(path);
+    window.Reopen();
+    EmployeeRoster roster;
+    roster.Load(path);
+    EXPECT_EQ(roster.Total(), 4);
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{0, 1, 2, 3}));
+
+    // A pay the sheet cannot compute sorts first; the rest as numbers.
+    roster.Sort(EmployeeRoster::Column::Liquido, true);
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{1, 2, 3, 0}));
+    roster.Search("an");
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{3, 0}));
+    // Narrowed, widened, narrowed again: always what a fresh search keeps.
+    roster.Search("ana");
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{3, 0}));
+    roster.Search("anab");
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{3}));
+    roster.Search("a");
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{3, 0}));
+    roster.Search("");
+    roster.Sort(EmployeeRoster::Column::Nombre, false);
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{1, 2, 3, 0}));
+
+    // Read again after the window adds one: the sort stays.
+    AppendRecordsDurably(window, {Record("Zulema")});
+    roster.Load(path);
+    EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{4, 1, 2, 3, 0}));
+    EXPECT_EQ(roster.RowOf(2), std::optional<std::size_t>(2));
+    window.Close();
+}
+
+TEST(EmployeeRoster, AFileThatCannotBeReadLeavesTheRosterAsItWas) {
+    QTemporaryDir dir;
+    const std::string path = WriteFile(dir, {Record("Ana")});
+    EmployeeRoster roster;
+    roster.Load(path);
+    EXPECT_THROW(roster.Load(path + ".no"), EInOutError);
+    EXPECT_EQ(roster.Total(), 1);
+    EXPECT_EQ(roster.RowCount(), 1u);
+}
+
+}  // namespace
