@@ -4,6 +4,7 @@
 #include <ostream>
 #include "cli/Commands.h"
 #include "cli/FileMessages.h"
+#include "cli/Resumen.h"
 #include "cli/TerminalText.h"
 #include "data/Errors.h"
 #include "data/RecordJournal.h"
@@ -20,6 +21,8 @@ const char Usage[] =
     "     (SALIDA y ENTRADA también .xlsx u .ods; F: csv, xlsx u ods)\n"
     "     empleados imprimir DATOS.orv (--pdf SALIDA.pdf | --impresora NOMBRE)\n"
     "                        [--fuente NOMBRE] [--tamaño PUNTOS]\n"
+    "     empleados imprimir DATOS.orv --recibos CARPETA [--fuente NOMBRE] [--tamaño PUNTOS]\n"
+    "     empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf]\n"
     "     empleados --help | --version\n"
     "Sin argumentos, empleados abre la ventana del programa.\n";
 
@@ -95,6 +98,7 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err, const P
     PrintOptions options;
     bool pdf = false;
     bool printer = false;
+    bool slips = false;
     bool font = false;
     bool size = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -108,13 +112,17 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err, const P
         std::optional<std::string> value = SplitValue(arg);
         // "--tamaño" as typed in a UTF-8 or a Latin-1 terminal, or without the ñ.
         const bool isSize = arg == "--tamaño" || arg == "--tama\xF1o" || arg == "--tamano";
-        if (arg != "--pdf" && arg != "--impresora" && arg != "--fuente" && !isSize)
+        if (arg != "--pdf" && arg != "--impresora" && arg != "--recibos" && arg != "--fuente" && !isSize)
             return UsageError(err, "opción desconocida «" + arg + "»");
         if (!value) {
             if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
             value = args[++i];
         }
-        bool& seen = arg == "--pdf" ? pdf : arg == "--impresora" ? printer : arg == "--fuente" ? font : size;
+        bool& seen = arg == "--pdf"         ? pdf
+                     : arg == "--impresora" ? printer
+                     : arg == "--recibos"   ? slips
+                     : arg == "--fuente"    ? font
+                                            : size;
         if (seen) return UsageError(err, "la opción «" + arg + "» está repetida");
         seen = true;
         if (value->empty()) return UsageError(err, "la opción «" + arg + "» tiene un valor vacío");
@@ -122,6 +130,9 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err, const P
             options.pdf = *value;
         } else if (arg == "--impresora") {
             options.printer = *value;
+        } else if (arg == "--recibos") {
+            options.folder = *value;
+            options.document = PrintedDocument::Slips;
         } else if (arg == "--fuente") {
             options.font = *value;
         } else {
@@ -132,7 +143,8 @@ int RunImprimir(const std::vector<std::string>& args, std::ostream& err, const P
         }
     }
     if (!dataFile) return UsageError(err, "falta el archivo de empleados");
-    if (pdf == printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
+    if (slips && (pdf || printer)) return UsageError(err, "--recibos no va con --pdf ni con --impresora");
+    if (!slips && pdf == printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
     if (!imprimir) {
         err << "empleados: imprimir no está disponible en este programa\n";
         return ExitFailed;
@@ -245,7 +257,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         ~NoticesToErr() { SetJournalNoticeSink(std::move(previous)); }
         JournalNoticeSink previous;
     } notices(err);
-    if (command == "exportar" || command == "importar" || command == "imprimir") RetireOrphanedEntries();
+    if (command == "exportar" || command == "importar" || command == "imprimir" || command == "resumen")
+        RetireOrphanedEntries();
+    if (command == "resumen") return RunResumen(args, out, err, imprimir);
     if (command == "exportar" || command == "importar") return RunSheetCommand(args, err);
     if (command == "imprimir") return RunImprimir(args, err, imprimir);
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
