@@ -4,6 +4,8 @@
 #include <ostream>
 #include "cli/Commands.h"
 #include "cli/FileMessages.h"
+#include "cli/CerrarMes.h"
+#include "cli/Meses.h"
 #include "cli/Resumen.h"
 #include "cli/TerminalText.h"
 #include "data/Errors.h"
@@ -23,6 +25,8 @@ const char Usage[] =
     "                        [--fuente NOMBRE] [--tamaño PUNTOS]\n"
     "     empleados imprimir DATOS.orv --recibos CARPETA [--fuente NOMBRE] [--tamaño PUNTOS]\n"
     "     empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf]\n"
+    "     empleados cerrar-mes DATOS.orv AAAA-MM [--sin-nuevo-mes]\n"
+    "     empleados meses DATOS.orv\n"
     "     empleados --help | --version\n"
     "Sin argumentos, empleados abre la ventana del programa.\n";
 
@@ -61,6 +65,27 @@ const char Help[] =
     "      un archivo PDF o en una impresora del sistema.\n"
     "      --fuente NOMBRE   la letra (por omisión la de la ventana, MS Sans Serif)\n"
     "      --tamaño PUNTOS   su tamaño en puntos (por omisión 8)\n"
+    "\n"
+    "  empleados imprimir DATOS.orv --recibos CARPETA\n"
+    "      Un recibo por empleado: un PDF con el documento de \"Imprimir Empleado\",\n"
+    "      llamado con el número de registro y el nombre (007 Ana Pérez.pdf),\n"
+    "      en la carpeta nueva CARPETA, que aparece entera o no aparece.\n"
+    "\n"
+    "  empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf]\n"
+    "      Los totales del mes: empleados, Sueldo Bruto, I.R.P., DISSE, B.P.S.,\n"
+    "      los descuentos juntos, Adelantos Pedidos y Sueldo Líquido, sumas\n"
+    "      exactas de las cifras tal como las imprime cada hoja. Un empleado\n"
+    "      cuya hoja no las imprime con dos decimales queda fuera, nombrado.\n"
+    "      Sin SALIDA, una tabla; el CSV sigue las reglas de exportar.\n"
+    "\n"
+    "  empleados cerrar-mes DATOS.orv AAAA-MM [--sin-nuevo-mes]\n"
+    "      Guarda el mes en NOMBRE-meses/AAAA-MM junto al archivo (copia del\n"
+    "      archivo, planilla.pdf, resumen.csv y .pdf, recibos/, SHA256SUMS) y\n"
+    "      pone en 0 horas y adelantos para el mes siguiente (salvo con\n"
+    "      --sin-nuevo-mes). Un mes ya guardado no se guarda otra vez.\n"
+    "\n"
+    "  empleados meses DATOS.orv\n"
+    "      Los meses guardados, con sus totales, y si están íntegros.\n"
     "\n"
     "  empleados --help      muestra esta ayuda\n"
     "  empleados --version   muestra la versión\n"
@@ -257,8 +282,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         ~NoticesToErr() { SetJournalNoticeSink(std::move(previous)); }
         JournalNoticeSink previous;
     } notices(err);
-    if (command == "exportar" || command == "importar" || command == "imprimir" || command == "resumen")
+    if (command == "exportar" || command == "importar" || command == "imprimir" || command == "resumen" ||
+        command == "cerrar-mes" || command == "meses")
         RetireOrphanedEntries();
+    if (command == "cerrar-mes") return RunCerrarMes(args, out, err, imprimir);
+    if (command == "meses") return RunMeses(args, out, err);
     if (command == "resumen") return RunResumen(args, out, err, imprimir);
     if (command == "exportar" || command == "importar") return RunSheetCommand(args, err);
     if (command == "imprimir") return RunImprimir(args, err, imprimir);
