@@ -53,10 +53,11 @@ bool ExactCents::AddPrinted(std::string_view text) {
     if (!IsDigit(cents[0]) || !IsDigit(cents[1])) return false;
     // 36 integer digits is the longest fixed form; more would not be a sheet's.
     if (whole.size() > 36) return false;
-    std::string digits;
-    digits.reserve(whole.size() + 2);
-    digits.append(whole).append(cents);
-    AddDigits(negative ? negative_ : positive_, digits);
+    char digits[40];  // at most 36 + 2, no allocation: a payroll adds millions
+    whole.copy(digits, whole.size());
+    digits[whole.size()] = cents[0];
+    digits[whole.size() + 1] = cents[1];
+    AddDigits(negative ? negative_ : positive_, std::string_view(digits, whole.size() + 2));
     return true;
 }
 

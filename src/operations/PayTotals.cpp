@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/Errors.h"
-#include "data/NumberText.h"
+#include "data/MoneyText.h"
 #include "data/RecordFile.h"
 #include "operations/PayComputation.h"
 #include "operations/Utf8Text.h"
@@ -12,11 +12,16 @@ namespace {
 
 // The amounts of one sheet as it prints them (without its padding), in the
 // sheet's order; empty texts past the step where the pay failed.
-struct PrintedAmounts {
-    std::string bruto, irp, disse, bps, adelantos, liquido;
+struct Printed {
+    Printed() = default;
+    explicit Printed(Extended value) : length(WriteMoney(value, text)) {}
+    std::string_view View() const { return {text, length}; }
+    char text[64] = {};
+    std::size_t length = 0;
 };
-
-std::string Printed(Extended value) { return FormatNumber(value, 0, 2); }
+struct PrintedAmounts {
+    Printed bruto, irp, disse, bps, adelantos, liquido;
+};
 
 }  // namespace
 
@@ -49,7 +54,7 @@ void AddToPayTotals(PayTotals& totals, std::int64_t record, const TEmpleado& emp
     // leaves the totals without any of this employee's amounts.
     const struct {
         const char* caption;
-        const std::string& text;
+        const Printed& text;
         ExactCents PayTotals::*total;
     } amounts[] = {
         {"el Sueldo Bruto se imprime", printed.bruto, &PayTotals::bruto},
@@ -61,8 +66,9 @@ void AddToPayTotals(PayTotals& totals, std::int64_t record, const TEmpleado& emp
     };
     ExactCents own[6];
     for (int i = 0; i < 6; ++i) {
-        if (!own[i].AddPrinted(amounts[i].text)) {
-            leaveOut(std::string(amounts[i].caption) + " «" + amounts[i].text + "», no con dos decimales");
+        if (!own[i].AddPrinted(amounts[i].text.View())) {
+            leaveOut(std::string(amounts[i].caption) + " «" + std::string(amounts[i].text.View()) +
+                     "», no con dos decimales");
             return;
         }
     }
