@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
@@ -96,7 +97,39 @@ void MakeReadOnly(const std::string& path, mode_t mode) {
     if (changed != 0) Fail(path);
 }
 
-bool SameBytes(const std::string& a, const std::string& b) { return Sha256OfFile(a) == Sha256OfFile(b); }
+// Whether the two files hold the same bytes, read a megabyte at a time.
+bool SameBytes(const std::string& a, const std::string& b) {
+    FileSystem& fs = CurrentFileSystem();
+    const int fa = fs.Open(a.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fa < 0) Fail(a);
+    const int fb = fs.Open(b.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fb < 0) {
+        const int error = errno;
+        fs.Close(fa);
+        errno = error;
+        Fail(b);
+    }
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    bool same = true;
+    int failed = 0;
+    std::string failedPath;
+    for (off_t at = 0; same;) {
+        const ssize_t ga = fs.PRead(fa, ba.data(), ba.size(), at);
+        const ssize_t gb = ga < 0 ? 0 : fs.PRead(fb, bb.data(), bb.size(), at);
+        if (ga < 0 || gb < 0) {
+            failed = errno;
+            failedPath = ga < 0 ? a : b;
+            break;
+        }
+        same = ga == gb && std::memcmp(ba.data(), bb.data(), std::size_t(ga)) == 0;
+        if (ga == 0) break;
+        at += ga;
+    }
+    fs.Close(fa);
+    fs.Close(fb);
+    if (failed) throw EInOutError(InOutCodeFor(failed), failedPath);
+    return same;
+}
 
 // Hours and advances to zero in every record, from the kept copy, as one
 // durable change of `archivo` (open as a writer).

@@ -1,7 +1,9 @@
 #include "operations/Sha256.h"
 
 #include <fcntl.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
@@ -50,8 +52,18 @@ void Sha256::Block(const std::uint8_t* p) {
 
 void Sha256::Add(std::string_view bytes) {
     length_ += bytes.size();
-    for (unsigned char c : bytes) {
-        buffer_[buffered_++] = c;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t left = bytes.size();
+    // Whole blocks straight from the input once the buffer is empty.
+    while (left > 0) {
+        if (buffered_ == 0 && left >= 64) {
+            Block(p);
+            p += 64, left -= 64;
+            continue;
+        }
+        const std::size_t take = std::min<std::size_t>(64 - buffered_, left);
+        std::memcpy(buffer_ + buffered_, p, take);
+        buffered_ += take, p += take, left -= take;
         if (buffered_ == 64) {
             Block(buffer_);
             buffered_ = 0;
