@@ -6,8 +6,11 @@
 #include <vector>
 #include <ostream>
 #include "cli/Buscar.h"
+#include "cli/CerrarMes.h"
 #include "cli/Commands.h"
 #include "cli/FileMessages.h"
+#include "cli/Meses.h"
+#include "cli/Resumen.h"
 #include "cli/TerminalText.h"
 #include "data/Errors.h"
 #include "data/RecordJournal.h"
@@ -53,6 +56,10 @@ struct CommandSpec {
     std::size_t maxFiles;
     std::string_view missingFiles;  // the complaint when fewer files are given
     CommandRun run;
+    // A command that reads its own arguments (its options and files are in
+    // its usage and help): given them all, in place of `run`.
+    int (*readsItsOwn)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                       const PrintingCommand& imprimir) = nullptr;
 };
 
 int RunExportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&);
@@ -100,13 +107,19 @@ const std::vector<CommandSpec>& CommandTable() {
          RunImportar},
         {"imprimir",
          "empleados imprimir DATOS.orv (--pdf SALIDA.pdf | --impresora NOMBRE)\n"
-         "                   [--fuente NOMBRE] [--tamaño PUNTOS]\n",
+         "                   [--fuente NOMBRE] [--tamaño PUNTOS]\n"
+         "empleados imprimir DATOS.orv --recibos CARPETA [--fuente NOMBRE] [--tamaño PUNTOS]\n",
          "  empleados imprimir DATOS.orv --pdf SALIDA.pdf\n"
          "  empleados imprimir DATOS.orv --impresora NOMBRE\n"
          "      Imprime el mismo documento que \"Imprimir todos los Empleados\", en\n"
-         "      un archivo PDF o en una impresora del sistema.\n",
+         "      un archivo PDF o en una impresora del sistema.\n"
+         "  empleados imprimir DATOS.orv --recibos CARPETA\n"
+         "      Un recibo por empleado: un PDF con el documento de \"Imprimir Empleado\",\n"
+         "      llamado con el número de registro y el nombre (007 Ana Pérez.pdf),\n"
+         "      en la carpeta nueva CARPETA, que aparece entera o no aparece.\n",
          {{{"--pdf"}, "SALIDA.pdf", ""},
           {{"--impresora"}, "NOMBRE", ""},
+          {{"--recibos"}, "CARPETA", ""},
           {{"--fuente"}, "NOMBRE", "la letra (por omisión la de la ventana, MS Sans Serif)"},
           // As typed in a UTF-8 or a Latin-1 terminal, or without the ñ.
           {{"--tamaño", "--tama\xF1o", "--tamano"}, "PUNTOS", "su tamaño en puntos (por omisión 8)"}},
@@ -129,6 +142,47 @@ const std::vector<CommandSpec>& CommandTable() {
          2,
          "faltan argumentos",
          RunBuscar},
+        {"resumen",
+         "empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf]\n",
+         "  empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf]\n"
+         "      Los totales del mes: empleados, Sueldo Bruto, I.R.P., DISSE, B.P.S.,\n"
+         "      los descuentos juntos, Adelantos Pedidos y Sueldo Líquido, sumas\n"
+         "      exactas de las cifras tal como las imprime cada hoja. Un empleado\n"
+         "      cuya hoja no las imprime con dos decimales queda fuera, nombrado.\n"
+         "      Sin SALIDA, una tabla; el CSV sigue las reglas de exportar.\n",
+         {},
+         1,
+         2,
+         "faltan argumentos",
+         nullptr,
+         [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const PrintingCommand& imprimir) { return RunResumen(args, out, err, imprimir); }},
+        {"cerrar-mes",
+         "empleados cerrar-mes DATOS.orv AAAA-MM [--sin-nuevo-mes]\n",
+         "  empleados cerrar-mes DATOS.orv AAAA-MM [--sin-nuevo-mes]\n"
+         "      Guarda el mes en NOMBRE-meses/AAAA-MM junto al archivo (copia del\n"
+         "      archivo, planilla.pdf, resumen.csv y .pdf, recibos/, SHA256SUMS) y\n"
+         "      pone en 0 horas y adelantos para el mes siguiente (salvo con\n"
+         "      --sin-nuevo-mes). Un mes ya guardado no se guarda otra vez.\n",
+         {},
+         2,
+         2,
+         "faltan argumentos",
+         nullptr,
+         [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const PrintingCommand& imprimir) { return RunCerrarMes(args, out, err, imprimir); }},
+        {"meses",
+         "empleados meses DATOS.orv\n",
+         "  empleados meses DATOS.orv\n"
+         "      Los meses guardados, con sus totales, y si están íntegros.\n",
+         {},
+         1,
+         1,
+         "falta el archivo de empleados",
+         nullptr,
+         [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const PrintingCommand&) {
+             return RunMeses(args, out, err);
+         }},
     };
     return table;
 }
@@ -241,9 +295,15 @@ int RunImprimir(const Given& given, std::ostream&, std::ostream& err, const Prin
     PrintOptions options;
     const std::string* pdf = given.Option("--pdf");
     const std::string* printer = given.Option("--impresora");
-    if (!pdf == !printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
+    const std::string* slips = given.Option("--recibos");
+    if (slips && (pdf || printer)) return UsageError(err, "--recibos no va con --pdf ni con --impresora");
+    if (!slips && !pdf == !printer) return UsageError(err, "imprimir necesita --pdf o --impresora (una de las dos)");
     if (pdf) options.pdf = *pdf;
     if (printer) options.printer = *printer;
+    if (slips) {
+        options.folder = *slips;
+        options.document = PrintedDocument::Slips;
+    }
     if (const std::string* font = given.Option("--fuente")) options.font = *font;
     if (const std::string* size = given.Option("--tamaño")) {
         const std::optional<int> points = Points(*size);
@@ -361,6 +421,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } notices(err);
     for (const CommandSpec& spec : CommandTable()) {
         if (spec.name != command) continue;
+        if (spec.readsItsOwn) {
+            RetireOrphanedEntries();
+            return spec.readsItsOwn(args, out, err, imprimir);
+        }
         Given given;
         if (const std::optional<int> usage = Parse(spec, args, given, err)) return *usage;
         // Every command works on a data file: an entry another run left in

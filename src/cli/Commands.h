@@ -30,8 +30,16 @@ struct ImportOptions {
 int Importar(const std::string& dataFile, const std::string& inputFile, std::ostream& err,
              const ImportOptions& options = {});
 
-// `imprimir DATOS.orv --pdf SALIDA.pdf | --impresora NOMBRE [--fuente NOMBRE] [--tamaño PUNTOS]`.
+// `imprimir DATOS.orv --pdf SALIDA.pdf | --impresora NOMBRE | --recibos CARPETA [--fuente NOMBRE]
+// [--tamaño PUNTOS]`; the print layer also prints the totals of `resumen` for the command line.
+enum class PrintedDocument {
+    Listing,  // "Imprimir todos los Empleados"
+    Slips,    // one "Imprimir Empleado" PDF per employee, into a new folder
+    Totals,   // the totals of `resumen`, one page
+};
 struct PrintOptions {
+    PrintedDocument document = PrintedDocument::Listing;
+    std::string folder;   // the slips' new folder
     std::string pdf;      // a PDF file, or
     std::string printer;  // a printer of the system (CUPS)
     std::string font;     // empty: the window's default printing font

@@ -14,15 +14,20 @@
 #include <memory>
 #include <ostream>
 #include "cliprint/Imprimir.h"
+#include "cliprint/Recibos.h"
+#include "operations/PayTotals.h"
+#include "print/TotalsPage.h"
 #include "cli/Commands.h"
 #include "cli/CommandFailures.h"
 #include "cli/OutputFile.h"
+#include "cli/TerminalText.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/ProgramState.h"
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
 #include "print/PrintJob.h"
+#include "print/WholePdf.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -34,22 +39,6 @@ void KeepQuiet(QtMsgType type, const QMessageLogContext&, const QString& message
         std::fprintf(stderr, "empleados: %s\n", message.toLocal8Bit().constData());
         std::abort();
     }
-}
-
-// A PDF ends with its trailer's "%%EOF" (and perhaps a line break): one
-// without it was cut off, as when the disk filled up under Qt's writer,
-// which does not tell.
-void RequireWholePdf(int fd) {
-    FileSystem& fs = CurrentFileSystem();
-    struct stat info {};
-    if (fs.FStat(fd, &info) != 0) throw EInOutError(InOutCodeFor(errno));
-    char tail[64] = {};
-    const off_t length = std::min<off_t>(info.st_size, static_cast<off_t>(sizeof tail));
-    const ssize_t got = fs.PRead(fd, tail, static_cast<std::size_t>(length), info.st_size - length);
-    if (got < 0) throw EInOutError(InOutCodeFor(errno));
-    std::string_view end(tail, static_cast<std::size_t>(got));
-    while (!end.empty() && (end.back() == '\n' || end.back() == '\r')) end.remove_suffix(1);
-    if (got != length || !end.ends_with("%%EOF")) throw EInOutError(InOutCode::DiskFull);
 }
 
 // Printing needs Qt's fonts and painter, not a screen: the offscreen platform
@@ -77,7 +66,7 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     try {
         state.Archivo.Bind(dataFile);
         state.Archivo.ReopenForReading();
-        if (state.Archivo.RecordCount() == 0) {
+        if (state.Archivo.RecordCount() == 0 && options.document != PrintedDocument::Totals) {
             err << "empleados: " << dataFile << ": El Archivo esta vacío, no hay nada que Imprimir\n";
             return ExitFailed;
         }
@@ -97,6 +86,17 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     }
     if (options.points > 0) font.Font.setPointSize(options.points);
     printer.SetFont(font);
+    if (options.document == PrintedDocument::Slips)
+        return ImprimirRecibos(state, printer, dataFile, options.folder, failures, err);
+    // The totals are added up before their page is printed.
+    PayTotals totals;
+    if (options.document == PrintedDocument::Totals) {
+        try {
+            totals = ComputePayTotals(state.Archivo);
+        } catch (const std::exception& e) {
+            return failures.Report(err, e);
+        }
+    }
 
     QPrinter& qprinter = printer.QtPrinter();
     // Qt's PDF writer writes a file of our choosing, which takes the place of
@@ -128,6 +128,10 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     // is the data file's too) between the lines it hands to the printer.
     try {
         PrintDocument(printer, [&](const LineWriter& writeLine) {
+            if (options.document == PrintedDocument::Totals) {
+                WriteTotalsPage(totals, writeLine);
+                return;
+            }
             failures.WorkingOn(dataFile);
             WriteListing(state, [&](const QString& line) {
                 failures.WorkingOn(output);
@@ -145,5 +149,8 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     } catch (const std::exception& e) {
         return failures.Report(err, e);
     }
+    if (options.document == PrintedDocument::Totals)
+        for (const std::string& note : PayTotalsNotes(totals))
+            err << "empleados: aviso: " << TerminalText(note) << '\n';
     return ExitOk;
 }

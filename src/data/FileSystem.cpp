@@ -50,6 +50,10 @@ int FileSystem::SyncFolder(const char* path) {
     return result;
 }
 int FileSystem::MakeFolder(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int FileSystem::RemoveFolder(const char* path) { return ::rmdir(path); }
+int FileSystem::RenameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 int FileSystem::MakeUniqueFile(char* pattern, int flags) { return ::mkostemp(pattern, flags); }
 int FileSystem::StartWriteback(int fd, off_t offset, off_t length) {
     return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);

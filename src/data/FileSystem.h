@@ -48,6 +48,11 @@ public:
     virtual int SyncFolder(const char* path);
     // mkdir(2).
     virtual int MakeFolder(const char* path, mode_t mode);
+    // rmdir(2): an empty folder goes.
+    virtual int RemoveFolder(const char* path);
+    // renameat2(2) with RENAME_NOREPLACE: as Rename, but fails (EEXIST)
+    // instead of replacing anything of the new name, a folder included.
+    virtual int RenameNoReplace(const char* from, const char* to);
     // mkostemp(3): a new file, mode 0600, opened for reading and writing
     // (with `flags` too) under `pattern`, whose last six characters
     // ("XXXXXX") it replaces with the name it chose.

@@ -79,6 +79,10 @@ ssize_t FailedFileWitness::Write(int fd, const void* buffer, size_t size) {
 int FailedFileWitness::Sync(int fd) { return Seen(next_.Sync(fd), NameOf(fd)); }
 int FailedFileWitness::SyncFolder(const char* path) { return Seen(next_.SyncFolder(path), path); }
 int FailedFileWitness::MakeFolder(const char* path, mode_t mode) { return Seen(next_.MakeFolder(path, mode), path); }
+int FailedFileWitness::RemoveFolder(const char* path) { return Seen(next_.RemoveFolder(path), path); }
+int FailedFileWitness::RenameNoReplace(const char* from, const char* to) {
+    return Seen(next_.RenameNoReplace(from, to), to);
+}
 int FailedFileWitness::MakeUniqueFile(char* pattern, int flags) {
     const int fd = Seen(next_.MakeUniqueFile(pattern, flags), pattern);
     if (fd >= 0) names_[fd] = pattern;

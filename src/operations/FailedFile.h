@@ -37,6 +37,8 @@ public:
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
     int MakeFolder(const char* path, mode_t mode) override;
+    int RemoveFolder(const char* path) override;
+    int RenameNoReplace(const char* from, const char* to) override;
     int MakeUniqueFile(char* pattern, int flags) override;
     int StartWriteback(int fd, off_t offset, off_t length) override;
     int FChangeMode(int fd, mode_t mode) override;

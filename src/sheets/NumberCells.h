@@ -17,6 +17,5 @@ bool ReadsBackAs(std::string_view text, const Real48& number);
 // the panel's " 13". Written without an exponent from 10^-7 to 10^21.
 std::size_t WriteShortestNumber(const Real48& number, char* out);
 
-// An amount to the cent, exactly as the pay sheet prints it
-// (FormatNumber(value, 0, 2)), without the sheet's padding.
-std::size_t WriteMoney(Extended value, char* out);
+// WriteMoney: an amount to the cent, exactly as the pay sheet prints it.
+#include "data/MoneyText.h"

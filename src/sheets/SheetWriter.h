@@ -14,6 +14,9 @@ public:
     virtual void Number(const Real48& number) = 0;
     // An amount of the pay sheet, to the cent as the sheet prints it.
     virtual void Money(Extended amount) = 0;
+    // An amount already written to the cent ("-1234.56": "-", digits, "."
+    // and two digits), of any size: a total of the printed amounts.
+    virtual void ExactMoney(std::string_view cents) = 0;
     virtual void Empty() = 0;
     virtual void EndRow() = 0;
     // Everything is written out; nothing may follow.

@@ -144,3 +144,19 @@ ssize_t FailingFileSystem::Write(int fd, const void* buffer, size_t size) {
     }
     return FileSystem::Write(fd, buffer, size);
 }
+
+int FailingFileSystem::RemoveFolder(const char* path) {
+    if (ShouldFail("RemoveFolder")) {
+        errno = error_;
+        return -1;
+    }
+    return FileSystem::RemoveFolder(path);
+}
+
+int FailingFileSystem::RenameNoReplace(const char* from, const char* to) {
+    if (ShouldFail("RenameNoReplace")) {
+        errno = error_;
+        return -1;
+    }
+    return FileSystem::RenameNoReplace(from, to);
+}

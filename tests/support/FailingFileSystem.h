@@ -49,6 +49,8 @@ public:
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
     int MakeFolder(const char* path, mode_t mode) override;
+    int RemoveFolder(const char* path) override;
+    int RenameNoReplace(const char* from, const char* to) override;
     int MakeUniqueFile(char* pattern, int flags) override;
     ssize_t Read(int fd, void* buffer, size_t size) override;
     ssize_t Write(int fd, const void* buffer, size_t size) override;

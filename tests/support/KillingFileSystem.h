@@ -73,6 +73,12 @@ public:
     int MakeFolder(const char* p, mode_t m) override {
         return Step([&] { return FileSystem::MakeFolder(p, m); });
     }
+    int RemoveFolder(const char* p) override {
+        return Step([&] { return FileSystem::RemoveFolder(p); });
+    }
+    int RenameNoReplace(const char* a, const char* b) override {
+        return Step([&] { return FileSystem::RenameNoReplace(a, b); });
+    }
     int MakeUniqueFile(char* p, int f) override {
         return Step([&] { return FileSystem::MakeUniqueFile(p, f); });
     }

@@ -1,5 +1,7 @@
 #include "support/PowerCutFileSystem.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -252,6 +254,18 @@ int PowerCutFileSystem::MakeFolder(const char* path, mode_t mode) {
         Record(step);
     }
     return result;
+}
+
+int PowerCutFileSystem::RemoveFolder(const char* path) {
+    std::string relative;
+    if (Under(path, relative)) ADD_FAILURE() << "the power-cut simulator does not model RemoveFolder: " << path;
+    return FileSystem::RemoveFolder(path);
+}
+
+int PowerCutFileSystem::RenameNoReplace(const char* from, const char* to) {
+    std::string relative;
+    if (Under(from, relative)) ADD_FAILURE() << "the power-cut simulator does not model RenameNoReplace: " << from;
+    return FileSystem::RenameNoReplace(from, to);
 }
 
 int PowerCutFileSystem::MakeUniqueFile(char* pattern, int flags) {

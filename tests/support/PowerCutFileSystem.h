@@ -69,6 +69,10 @@ public:
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
     int MakeFolder(const char* path, mode_t mode) override;
+    // Not simulated (a folder's removal, a folder renamed with what it
+    // holds): under root they fail the test instead of passing unseen.
+    int RemoveFolder(const char* path) override;
+    int RenameNoReplace(const char* from, const char* to) override;
     int MakeUniqueFile(char* pattern, int flags) override;
     int StartWriteback(int fd, off_t offset, off_t length) override;
 

@@ -17,6 +17,11 @@ void CsvSheetWriter::Number(const Real48& number) {
     NumberText(cell, WriteShortestNumber(number, cell));
 }
 
+void CsvSheetWriter::ExactMoney(std::string_view cents) {
+    std::string cell(cents);
+    NumberText(cell.data(), cell.size());
+}
+
 void CsvSheetWriter::Money(Extended amount) {
     char cell[NumberCellSize];
     NumberText(cell, WriteMoney(amount, cell));

@@ -11,6 +11,7 @@ public:
     void Text(std::string_view text) override { csv_.Cell(text); }
     void Number(const Real48& number) override;
     void Money(Extended amount) override;
+    void ExactMoney(std::string_view cents) override;
     void Empty() override { csv_.PlainCell({}); }
     void EndRow() override { csv_.EndRow(); }
     void Finish() override { csv_.Flush(); }

@@ -109,6 +109,8 @@ void OdsSheetWriter::Number(const Real48& number) {
     Float(shortest, shortest, "");
 }
 
+void OdsSheetWriter::ExactMoney(std::string_view cents) { Float(cents, cents, " table:style-name=\"ce1\""); }
+
 void OdsSheetWriter::Money(Extended amount) {
     char text[NumberCellSize];
     const std::string_view cents(text, WriteMoney(amount, text));

@@ -217,6 +217,8 @@ void XlsxSheetWriter::Number(const Real48& number) {
     NumberCell(std::string_view(text, WriteShortestNumber(number, text)), false);
 }
 
+void XlsxSheetWriter::ExactMoney(std::string_view cents) { NumberCell(cents, true); }
+
 void XlsxSheetWriter::Money(Extended amount) {
     char text[NumberCellSize];
     NumberCell(std::string_view(text, WriteMoney(amount, text)), true);

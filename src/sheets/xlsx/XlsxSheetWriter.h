@@ -14,6 +14,7 @@ public:
     void Text(std::string_view text) override;
     void Number(const Real48& number) override;
     void Money(Extended amount) override;
+    void ExactMoney(std::string_view cents) override;
     void Empty() override { ++column_; }
     void EndRow() override;
     void Finish() override;

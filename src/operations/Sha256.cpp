@@ -1,0 +1,107 @@
+#include "operations/Sha256.h"
+
+#include <fcntl.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+#include "data/Errors.h"
+#include "data/FileSystem.h"
+
+namespace {
+
+constexpr std::uint32_t K[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+}  // namespace
+
+void Sha256::Block(const std::uint8_t* p) {
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = std::uint32_t(p[4 * i]) << 24 | std::uint32_t(p[4 * i + 1]) << 16 | std::uint32_t(p[4 * i + 2]) << 8 |
+               std::uint32_t(p[4 * i + 3]);
+    for (int i = 16; i < 64; ++i) {
+        const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
+        const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    h_[0] += a, h_[1] += b, h_[2] += c, h_[3] += d, h_[4] += e, h_[5] += f, h_[6] += g, h_[7] += h;
+}
+
+void Sha256::Add(std::string_view bytes) {
+    length_ += bytes.size();
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t left = bytes.size();
+    // Whole blocks straight from the input once the buffer is empty.
+    while (left > 0) {
+        if (buffered_ == 0 && left >= 64) {
+            Block(p);
+            p += 64, left -= 64;
+            continue;
+        }
+        const std::size_t take = std::min<std::size_t>(64 - buffered_, left);
+        std::memcpy(buffer_ + buffered_, p, take);
+        buffered_ += take, p += take, left -= take;
+        if (buffered_ == 64) {
+            Block(buffer_);
+            buffered_ = 0;
+        }
+    }
+}
+
+std::string Sha256::HexDigest() {
+    const std::uint64_t bits = length_ * 8;
+    Add(std::string_view("\x80", 1));
+    while (buffered_ != 56) Add(std::string_view("\0", 1));
+    std::uint8_t tail[8];
+    for (int i = 0; i < 8; ++i) tail[i] = std::uint8_t(bits >> (56 - 8 * i));
+    Add(std::string_view(reinterpret_cast<const char*>(tail), 8));
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (std::uint32_t v : h_)
+        for (int shift = 28; shift >= 0; shift -= 4) out += hex[(v >> shift) & 0xF];
+    return out;
+}
+
+std::string Sha256OfFile(const std::string& path) {
+    FileSystem& fs = CurrentFileSystem();
+    const int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
+    Sha256 sha;
+    std::vector<char> buffer(1 << 20);
+    for (off_t at = 0;;) {
+        const ssize_t got = fs.PRead(fd, buffer.data(), buffer.size(), at);
+        if (got < 0) {
+            const int error = errno;
+            fs.Close(fd);
+            throw EInOutError(InOutCodeFor(error), path);
+        }
+        if (got == 0) break;
+        sha.Add(std::string_view(buffer.data(), std::size_t(got)));
+        at += got;
+    }
+    fs.Close(fd);
+    return sha.HexDigest();
+}

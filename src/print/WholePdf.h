@@ -1,0 +1,11 @@
+#pragma once
+
+// A PDF ends with its trailer's "%%EOF" (and perhaps a line break): one
+// without it was cut off, as when the disk filled up under Qt's writer,
+// which does not tell. Looks at the open file `fd` through the file-system
+// seam; throws EInOutError (disk full) when it is not whole.
+void RequireWholePdf(int fd);
+
+// The PDF Qt's writer left at `path`: required whole, then its data synced to
+// the disk, through the file-system seam; throws EInOutError naming `path`.
+void KeepWholePdf(const char* path);
