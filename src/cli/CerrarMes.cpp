@@ -4,7 +4,7 @@
 #include <sstream>
 #include "cli/CommandFailures.h"
 #include "cli/Commands.h"
-#include "cli/CsvDialect.h"
+#include "sheets/csv/CsvDialect.h"
 #include "cli/OutputFile.h"
 #include "cli/Resumen.h"
 #include "cli/TerminalText.h"

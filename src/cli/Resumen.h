@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 #include "cli/CommandLine.h"
-#include "cli/CsvDialect.h"
-#include "cli/SheetFormat.h"
+#include "sheets/csv/CsvDialect.h"
+#include "sheets/SheetFormat.h"
 #include "operations/PayTotals.h"
 
 // `empleados resumen DATOS.orv [SALIDA.csv|.xlsx|.ods|.pdf] [--separador S]
