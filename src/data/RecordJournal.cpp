@@ -808,8 +808,18 @@ Descriptor CreateEntryFile(const Places& places, const struct stat& data, std::s
         // The entry's lock, ours until the entry is gone (J10). A clean-up
         // may have opened the new, empty file first, taken it for a torn
         // entry and removed it: then the name is no longer ours.
-        WaitLock(fd.get(), 0, F_WRLCK);
-        if (!StillNamed(fd.get(), path)) FailWith(InOutCode::SharingViolation);
+        bool named = false;
+        try {
+            WaitLock(fd.get(), 0, F_WRLCK);
+            named = StillNamed(fd.get(), path);
+        } catch (...) {
+            // Still empty and unused: it goes, if the name is still ours.
+            try {
+                if (StillNamed(fd.get(), path)) fs.Unlink(path.c_str());
+            } catch (const std::exception&) {}
+            throw;
+        }
+        if (!named) FailWith(InOutCode::SharingViolation);
         mode_t mode = data.st_mode & 0666;
         if (fs.FChangeOwner(fd.get(), data.st_uid, data.st_gid) != 0) {
             struct stat mine {};

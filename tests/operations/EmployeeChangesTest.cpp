@@ -141,8 +141,10 @@ TEST_P(EmployeeChangesTest, EveryFailureNamesItsFileAndLeavesTheFileAsItWasUnles
         const std::string& path = failure->Path;
         // The data file, the scratch file, the journal beside either, their
         // folder (synced for the journal's name), a lock in the state folder.
+        // The journal beside either, under its own name or the one it takes
+        // while being undone.
         const bool journal =
-            path.rfind(root() + "/.", 0) == 0 && path.size() > 7 && path.compare(path.size() - 7, 7, ".diario") == 0;
+            path.rfind(root() + "/.", 0) == 0 && (path.ends_with(".diario") || path.ends_with(".diario.deshaciendo"));
         const bool known =
             path == data() || path == scratch() || journal || path == root() || path.rfind(root() + "/estado/", 0) == 0;
         EXPECT_TRUE(known) << what << ": names «" << path << "»";
