@@ -94,11 +94,12 @@ protected:
         std::size_t cuts = 0, states = 0, distinct = 0, torn = 0, faults = 0;
     };
 
-    Tally Sweep(const Scenario& scenario) {
-        PowerCutFileSystem fs(QFile::encodeName(HomePath()).toStdString());
-        ScopedFileSystem scope(fs);
-        // The starting state, all of it on the disk: a data file chosen
-        // through "&Abrir" in a started program.
+    // The scenario's steps recorded on `fs` from the starting state, all of
+    // it on the disk: a data file chosen through "&Abrir" in a started
+    // program. `versions` gets the tracked files before and after each
+    // step, `marks` the count of recorded calls at each step's end.
+    void Record(PowerCutFileSystem& fs, const Scenario& scenario, std::vector<Files>& versions,
+                std::vector<std::size_t>& marks) {
         form.reset();
         WipeHome();
         dataPath = WriteDataFile("empleados.orv", Named({"E0", "E1", "E2", "E3", "E4", "E5"}));
@@ -106,8 +107,8 @@ protected:
         form = std::make_unique<TForm1>(application);
         OpenDataFile(dataPath);
         fs.Begin();
-        std::vector<Files> versions = {Snapshot(scenario.tracked)};
-        std::vector<std::size_t> marks;
+        versions = {Snapshot(scenario.tracked)};
+        marks.clear();
         for (const Step& step : scenario.steps) {
             step.run();
             EXPECT_TRUE(ErrorBoxes().empty())
@@ -117,6 +118,14 @@ protected:
         }
         form.reset();
         fs.End();
+    }
+
+    Tally Sweep(const Scenario& scenario) {
+        PowerCutFileSystem fs(QFile::encodeName(HomePath()).toStdString());
+        ScopedFileSystem scope(fs);
+        std::vector<Files> versions;
+        std::vector<std::size_t> marks;
+        Record(fs, scenario, versions, marks);
 
         Tally tally;
         std::map<std::string, Outcome> outcomes;  // by state
@@ -167,22 +176,9 @@ protected:
     Tally NestedSweep(const Scenario& scenario) {
         PowerCutFileSystem fs(QFile::encodeName(HomePath()).toStdString());
         ScopedFileSystem scope(fs);
-        form.reset();
-        WipeHome();
-        dataPath = WriteDataFile("empleados.orv", Named({"E0", "E1", "E2", "E3", "E4", "E5"}));
-        dialogs.Forget();
-        form = std::make_unique<TForm1>(application);
-        OpenDataFile(dataPath);
-        fs.Begin();
-        std::vector<Files> versions = {Snapshot(scenario.tracked)};
+        std::vector<Files> versions;
         std::vector<std::size_t> marks;
-        for (const Step& step : scenario.steps) {
-            step.run();
-            versions.push_back(Snapshot(scenario.tracked));
-            marks.push_back(fs.Steps());
-        }
-        form.reset();
-        fs.End();
+        Record(fs, scenario, versions, marks);
 
         // Every distinct state a cut of the command leaves that holds an
         // entry, with the versions allowed there.
