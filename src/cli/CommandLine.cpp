@@ -24,7 +24,7 @@ namespace {
 // One option of a command: its names (the first is the one kept; the
 // others are the ways a terminal may type it), its value's name and its line
 // of --help.
-struct OptionSpec {
+struct CommandOption {
     std::vector<std::string_view> names;
     std::string_view value;
     std::string_view help;
@@ -47,11 +47,11 @@ using CommandRun = int (*)(const Given& given, std::ostream& out, std::ostream& 
 
 // A command of the command line: the dispatch, the usage and --help all come
 // from this table, so a new command is one entry and its function.
-struct CommandSpec {
+struct Command {
     std::string_view name;
     std::string_view usage;  // its lines of the usage, without the indentation
     std::string_view help;   // its paragraph of --help, before its options
-    std::vector<OptionSpec> options;
+    std::vector<CommandOption> options;
     std::size_t minFiles;
     std::size_t maxFiles;
     std::string_view missingFiles;  // the complaint when fewer files are given
@@ -67,8 +67,8 @@ int RunImportar(const Given& given, std::ostream&, std::ostream& err, const Prin
 int RunImprimir(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand& imprimir);
 int RunBuscar(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand&);
 
-const std::vector<CommandSpec>& CommandTable() {
-    static const std::vector<CommandSpec> table = {
+const std::vector<Command>& CommandTable() {
+    static const std::vector<Command> table = {
         {"exportar",
          "empleados exportar DATOS.orv [SALIDA.csv] [--separador S] [--decimal D] [--formato F]\n",
          "  empleados exportar DATOS.orv [SALIDA.csv]\n"
@@ -204,7 +204,7 @@ std::string UsageText() {
             at = end + 1;
         }
     };
-    for (const CommandSpec& command : CommandTable()) add(command.usage);
+    for (const Command& command : CommandTable()) add(command.usage);
     add("empleados --help | --version\n");
     return text + "Sin argumentos, empleados abre la ventana del programa.\n";
 }
@@ -215,9 +215,9 @@ std::string HelpText() {
         "Programa para Control de Empleados: la ventana, y estas órdenes sobre el\n"
         "mismo archivo de empleados, sin ventana y sin pantalla.\n"
         "\n";
-    for (const CommandSpec& command : CommandTable()) {
+    for (const Command& command : CommandTable()) {
         text += command.help;
-        for (const OptionSpec& option : command.options) {
+        for (const CommandOption& option : command.options) {
             if (option.help.empty()) continue;
             std::string shown = std::string(option.names[0]) + " " + std::string(option.value);
             shown.append(Width(shown) < 18 ? 18 - Width(shown) : 1, ' ');
@@ -249,8 +249,8 @@ std::optional<std::string> SplitValue(std::string& arg) {
     return value;
 }
 
-const OptionSpec* OptionNamed(const CommandSpec& command, std::string_view name) {
-    for (const OptionSpec& option : command.options)
+const CommandOption* OptionNamed(const Command& command, std::string_view name) {
+    for (const CommandOption& option : command.options)
         for (const std::string_view n : option.names)
             if (n == name) return &option;
     return nullptr;
@@ -258,7 +258,7 @@ const OptionSpec* OptionNamed(const CommandSpec& command, std::string_view name)
 
 // The command's files and options (--opción VALOR or --opción=VALOR), or
 // the usage error.
-std::optional<int> Parse(const CommandSpec& command, const std::vector<std::string>& args, Given& given,
+std::optional<int> Parse(const Command& command, const std::vector<std::string>& args, Given& given,
                          std::ostream& err) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -268,7 +268,7 @@ std::optional<int> Parse(const CommandSpec& command, const std::vector<std::stri
             continue;
         }
         std::optional<std::string> value = SplitValue(arg);
-        const OptionSpec* option = OptionNamed(command, arg);
+        const CommandOption* option = OptionNamed(command, arg);
         if (!option) return UsageError(err, "opción desconocida «" + arg + "»");
         if (!value) {
             if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
@@ -419,18 +419,18 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         ~NoticesToErr() { SetJournalNoticeSink(std::move(previous)); }
         JournalNoticeSink previous;
     } notices(err);
-    for (const CommandSpec& spec : CommandTable()) {
-        if (spec.name != command) continue;
-        if (spec.readsItsOwn) {
+    for (const Command& entry : CommandTable()) {
+        if (entry.name != command) continue;
+        if (entry.readsItsOwn) {
             RetireOrphanedEntries();
-            return spec.readsItsOwn(args, out, err, imprimir);
+            return entry.readsItsOwn(args, out, err, imprimir);
         }
         Given given;
-        if (const std::optional<int> usage = Parse(spec, args, given, err)) return *usage;
+        if (const std::optional<int> usage = Parse(entry, args, given, err)) return *usage;
         // Every command works on a data file: an entry another run left in
         // its journal's folder is retired first.
         RetireOrphanedEntries();
-        return spec.run(given, out, err, imprimir);
+        return entry.run(given, out, err, imprimir);
     }
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
 }
