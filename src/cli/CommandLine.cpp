@@ -361,19 +361,9 @@ int RunExportar(const Given& given, std::ostream&, std::ostream& err, const Prin
         if (!toFile) return UsageError(err, "una planilla .xlsx u .ods se escribe en un archivo: falta SALIDA");
         if (separator || decimal) return UsageError(err, "--separador y --decimal son del formato CSV");
     }
-    // The locale's dialect, with what the options change.
-    CsvDialect dialect = LocaleDialect();
-    if (separator) {
-        dialect.separator = *separator;
-        if (*separator == ',' && !decimal) dialect.decimal = '.';
-    }
-    if (decimal) {
-        dialect.decimal = *decimal;
-        if (*decimal == ',' && !separator && dialect.separator == ',') dialect.separator = ';';
-    }
-    if (dialect.separator == ',' && dialect.decimal == ',')
-        return UsageError(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
-    options.dialect = dialect;
+    const std::optional<CsvDialect> dialect = ChosenDialect(separator, decimal);
+    if (!dialect) return UsageError(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
+    options.dialect = *dialect;
     return Exportar(given.files[0], toFile ? std::optional<std::string>(given.files[1]) : std::nullopt, err, options);
 }
 

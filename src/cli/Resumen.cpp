@@ -96,18 +96,10 @@ int RunResumen(const std::vector<std::string>& args, std::ostream& out, std::ost
     const SheetFormat format = output ? SheetFormatOfPath(*output) : SheetFormat::Csv;
     if ((separator || decimal) && (!output || pdf || format != SheetFormat::Csv))
         return ResumenUsage(err, "--separador y --decimal son del formato CSV");
-    // exportar's rules: the locale's dialect, with what the options change.
-    CsvDialect dialect = LocaleDialect();
-    if (separator) {
-        dialect.separator = *separator;
-        if (*separator == ',' && !decimal) dialect.decimal = '.';
-    }
-    if (decimal) {
-        dialect.decimal = *decimal;
-        if (*decimal == ',' && !separator && dialect.separator == ',') dialect.separator = ';';
-    }
-    if (dialect.separator == ',' && dialect.decimal == ',')
-        return ResumenUsage(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
+    // exportar's rules.
+    const std::optional<CsvDialect> chosen = ChosenDialect(separator, decimal);
+    if (!chosen) return ResumenUsage(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
+    const CsvDialect dialect = *chosen;
 
     if (pdf) {
         if (!imprimir) {

@@ -120,6 +120,18 @@ protected:
         fs.End();
     }
 
+    // A state started on: every file whole (as one of `allowed`), no error
+    // shown, and an employee could be added afterwards.
+    static void Check(const Outcome& outcome, const std::vector<Files>& allowed, const std::string& what,
+                      Tally& tally) {
+        const bool whole = std::find(allowed.begin(), allowed.end(), outcome.files) != allowed.end();
+        EXPECT_TRUE(whole) << what << ": a file holds neither what it held before nor after the command"
+                           << " (data file " << outcome.files.begin()->second.size() << " bytes)";
+        EXPECT_TRUE(outcome.errors.empty()) << what << ": " << outcome.errors.front().toStdString();
+        EXPECT_TRUE(outcome.addWorked) << what << ": no employee could be added afterwards";
+        if (!whole || !outcome.errors.empty() || !outcome.addWorked) ++tally.faults;
+    }
+
     Tally Sweep(const Scenario& scenario) {
         PowerCutFileSystem fs(QFile::encodeName(HomePath()).toStdString());
         ScopedFileSystem scope(fs);
@@ -144,17 +156,12 @@ protected:
                     fs.Materialize(state);
                     it = outcomes.emplace(key, StartOnState(scenario.tracked)).first;
                 }
-                const Outcome& outcome = it->second;
-                const bool whole = std::any_of(allowed.begin(), allowed.end(),
-                                               [&](const Files* files) { return *files == outcome.files; });
-                const std::string what = scenario.name + ", cut after step " + std::to_string(cut) + " of " +
-                                         std::to_string(fs.Steps()) + " (" + std::to_string(done) +
-                                         " commands returned)";
-                EXPECT_TRUE(whole) << what << ": a file holds neither what it held before nor after the command"
-                                   << " (data file " << outcome.files.begin()->second.size() << " bytes)";
-                EXPECT_TRUE(outcome.errors.empty()) << what << ": " << outcome.errors.front().toStdString();
-                EXPECT_TRUE(outcome.addWorked) << what << ": no employee could be added afterwards";
-                if (!whole || !outcome.errors.empty() || !outcome.addWorked) ++tally.faults;
+                std::vector<Files> allowedFiles;
+                for (const Files* files : allowed) allowedFiles.push_back(*files);
+                Check(it->second, allowedFiles,
+                      scenario.name + ", cut after step " + std::to_string(cut) + " of " + std::to_string(fs.Steps()) +
+                          " (" + std::to_string(done) + " commands returned)",
+                      tally);
             }
         }
         return tally;
@@ -216,15 +223,10 @@ protected:
                     ++tally.distinct;
                     if (state.torn) ++tally.torn;
                     fs.Materialize(state);
-                    const Outcome outcome = StartOnState(scenario.tracked);
-                    const bool whole = std::any_of(p.allowed.begin(), p.allowed.end(),
-                                                   [&](const Files& files) { return files == outcome.files; });
-                    const std::string what = p.what + ", its recovery cut after step " + std::to_string(cut) + " of " +
-                                             std::to_string(fs.Steps());
-                    EXPECT_TRUE(whole) << what << ": a file holds neither what it held before nor after the command";
-                    EXPECT_TRUE(outcome.errors.empty()) << what << ": " << outcome.errors.front().toStdString();
-                    EXPECT_TRUE(outcome.addWorked) << what << ": no employee could be added afterwards";
-                    if (!whole || !outcome.errors.empty() || !outcome.addWorked) ++tally.faults;
+                    Check(StartOnState(scenario.tracked), p.allowed,
+                          p.what + ", its recovery cut after step " + std::to_string(cut) + " of " +
+                              std::to_string(fs.Steps()),
+                          tally);
                 }
             }
         }

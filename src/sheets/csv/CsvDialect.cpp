@@ -30,3 +30,17 @@ std::string SeparatorName(char separator) {
     if (separator == '\t') return "tabulador";
     return std::string("«") + separator + "»";
 }
+
+std::optional<CsvDialect> ChosenDialect(std::optional<char> separator, std::optional<char> decimal) {
+    CsvDialect dialect = LocaleDialect();
+    if (separator) {
+        dialect.separator = *separator;
+        if (*separator == ',' && !decimal) dialect.decimal = '.';
+    }
+    if (decimal) {
+        dialect.decimal = *decimal;
+        if (*decimal == ',' && !separator && dialect.separator == ',') dialect.separator = ';';
+    }
+    if (dialect.separator == ',' && dialect.decimal == ',') return std::nullopt;
+    return dialect;
+}

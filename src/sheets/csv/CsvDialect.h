@@ -15,6 +15,11 @@ struct CsvDialect {
 // and ",", any other (or none) "," and ".".
 CsvDialect LocaleDialect();
 
+// The locale's dialect with what --separador and --decimal change: a comma
+// between cells brings the decimal point, a decimal comma brings ";" where
+// the locale had ",". Nothing when both would be the comma.
+std::optional<CsvDialect> ChosenDialect(std::optional<char> separator, std::optional<char> decimal);
+
 // The option values: "," ";" or "tab" for a separator, "." or "," for a
 // decimal mark; nullopt for anything else.
 std::optional<char> SeparatorNamed(const std::string& value);
