@@ -36,6 +36,12 @@ public:
         return real_.BeginProgress(caption, label, cancelText, total);
     }
     void About(QWidget*, const QString&, const QString&, const QIcon&) override {}
+    void ShowPayTotals(const PayTotalsView&, const std::function<void()>&, const std::function<void()>&) override {}
+    std::optional<MonthToClose> ChooseMonthToClose(const QString&) override { return std::nullopt; }
+    void ShowKeptMonths(const std::vector<KeptMonthRow>&, const std::function<void(int)>&,
+                        const std::function<void(int)>&) override {}
+    std::optional<QString> NewFolder(const QString&, const QString&) override { return filePath; }
+    bool OpenWithDesktop(const QString&) override { return false; }
 
 private:
     QtDialogs real_;

@@ -15,13 +15,9 @@
 
 namespace {
 
-int CerrarMesUsage(std::ostream& err, const std::string& why) {
-    err << "empleados: " << why << '\n' << "Uso: empleados cerrar-mes DATOS.orv AAAA-MM [--sin-nuevo-mes]\n";
-    return ExitUsage;
-}
-
 // One of the month's documents through `imprimir`; its own messages go to
-// `err`, and a failure stops the closing.
+// `err`, and a failure stops the closing. `what` is the document's name in
+// the month's folder: the temporary folder it is written in says nothing.
 void PrintInto(const PrintingCommand& imprimir, const std::string& keptCopy, const PrintOptions& options,
                const std::string& what, std::ostream& err) {
     if (imprimir(keptCopy, options, err) != ExitOk) throw Exception("no se pudo escribir " + what);
@@ -29,25 +25,33 @@ void PrintInto(const PrintingCommand& imprimir, const std::string& keptCopy, con
 
 }  // namespace
 
-int RunCerrarMes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PrintingCommand& imprimir) {
-    std::vector<std::string> plain;
-    bool keepHours = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--sin-nuevo-mes") {
-            if (keepHours) return CerrarMesUsage(err, "la opción «--sin-nuevo-mes» está repetida");
-            keepHours = true;
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return CerrarMesUsage(err, "opción desconocida «" + args[i] + "»");
-        } else {
-            plain.push_back(args[i]);
-        }
-    }
-    if (plain.size() < 2) return CerrarMesUsage(err, "faltan argumentos");
-    if (plain.size() > 2) return CerrarMesUsage(err, "sobra el argumento «" + plain[2] + "»");
-    const std::string& dataFile = plain[0];
-    const std::string& month = plain[1];
-    if (!IsMonthName(month)) return CerrarMesUsage(err, "«" + month + "» no es un mes: AAAA-MM, como 2026-12");
+MonthClosing CloseMonthWithDocuments(const std::string& dataFile, const std::string& month, bool startNextMonth,
+                                     const PrintingCommand& imprimir, std::ostream& err) {
+    return CloseMonth(dataFile, month, startNextMonth, [&](const std::string& keptCopy, const std::string& folder) {
+        PrintOptions listing;
+        listing.pdf = folder + "/planilla.pdf";
+        PrintInto(imprimir, keptCopy, listing, "planilla.pdf", err);
+        PrintOptions totalsPage;
+        totalsPage.document = PrintedDocument::Totals;
+        totalsPage.pdf = folder + "/resumen.pdf";
+        PrintInto(imprimir, keptCopy, totalsPage, "resumen.pdf", err);
+        // The totals' warnings belong to the month's files, not to this run.
+        std::ostringstream quiet;
+        PrintOptions slips;
+        slips.document = PrintedDocument::Slips;
+        slips.folder = folder + "/recibos";
+        PrintInto(imprimir, keptCopy, slips, "recibos/", quiet);
+        TRecordFile copy;
+        copy.Bind(keptCopy);
+        copy.ReopenForReading();
+        const PayTotals totals = ComputePayTotals(copy);
+        copy.Close();
+        WritePayTotalsFile(folder + "/resumen.csv", keptCopy, SheetFormat::Csv, LocaleDialect(), totals);
+    });
+}
+
+int CerrarMes(const std::string& dataFile, const std::string& month, bool startNextMonth, std::ostream& out,
+              std::ostream& err, const PrintingCommand& imprimir) {
     if (IsDataFile(2, dataFile)) return ExitFailed;
     if (!imprimir) {
         err << "empleados: cerrar-mes no está disponible en este programa (imprime la planilla)\n";
@@ -57,27 +61,7 @@ int RunCerrarMes(const std::vector<std::string>& args, std::ostream& out, std::o
     CommandFailures failures(dataFile);
     MonthClosing closing;
     try {
-        closing = CloseMonth(dataFile, month, !keepHours, [&](const std::string& keptCopy, const std::string& folder) {
-            PrintOptions listing;
-            listing.pdf = folder + "/planilla.pdf";
-            PrintInto(imprimir, keptCopy, listing, listing.pdf, err);
-            PrintOptions totalsPage;
-            totalsPage.document = PrintedDocument::Totals;
-            totalsPage.pdf = folder + "/resumen.pdf";
-            PrintInto(imprimir, keptCopy, totalsPage, totalsPage.pdf, err);
-            // The totals' warnings belong to the month's files, not to this run.
-            std::ostringstream quiet;
-            PrintOptions slips;
-            slips.document = PrintedDocument::Slips;
-            slips.folder = folder + "/recibos";
-            PrintInto(imprimir, keptCopy, slips, slips.folder, quiet);
-            TRecordFile copy;
-            copy.Bind(keptCopy);
-            copy.ReopenForReading();
-            const PayTotals totals = ComputePayTotals(copy);
-            copy.Close();
-            WritePayTotalsFile(folder + "/resumen.csv", keptCopy, SheetFormat::Csv, LocaleDialect(), totals);
-        });
+        closing = CloseMonthWithDocuments(dataFile, month, startNextMonth, imprimir, err);
     } catch (const std::exception& e) {
         return failures.Report(err, e);
     }

@@ -22,12 +22,13 @@
 namespace {
 
 // One option of a command: its names (the first is the one kept; the
-// others are the ways a terminal may type it), its value's name and its line
-// of --help.
+// others are the ways a terminal may type it), its value's name (none for a
+// flag, which is given alone) and its line of --help.
 struct CommandOption {
     std::vector<std::string_view> names;
     std::string_view value;
     std::string_view help;
+    bool flag = false;
 };
 
 // What a command was given: its files and its options' values, each under
@@ -56,16 +57,15 @@ struct Command {
     std::size_t maxFiles;
     std::string_view missingFiles;  // the complaint when fewer files are given
     CommandRun run;
-    // A command that reads its own arguments (its options and files are in
-    // its usage and help): given them all, in place of `run`.
-    int (*readsItsOwn)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                       const PrintingCommand& imprimir) = nullptr;
 };
 
 int RunExportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&);
 int RunImportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&);
 int RunImprimir(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand& imprimir);
 int RunBuscar(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand&);
+int RunResumen(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand& imprimir);
+int RunCerrarMes(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand& imprimir);
+int RunMeses(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand&);
 
 const std::vector<Command>& CommandTable() {
     static const std::vector<Command> table = {
@@ -143,34 +143,31 @@ const std::vector<Command>& CommandTable() {
          "faltan argumentos",
          RunBuscar},
         {"resumen",
-         "empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf]\n",
+         "empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf] [--separador S] [--decimal D]\n",
          "  empleados resumen DATOS.orv [SALIDA.csv | .xlsx | .ods | .pdf]\n"
          "      Los totales del mes: empleados, Sueldo Bruto, I.R.P., DISSE, B.P.S.,\n"
          "      los descuentos juntos, Adelantos Pedidos y Sueldo Líquido, sumas\n"
          "      exactas de las cifras tal como las imprime cada hoja. Un empleado\n"
          "      cuya hoja no las imprime con dos decimales queda fuera, nombrado.\n"
          "      Sin SALIDA, una tabla; el CSV sigue las reglas de exportar.\n",
-         {},
+         {{{"--separador"}, "S", "«,», «;» o «tab» entre las celdas del CSV"},
+          {{"--decimal"}, "D", "«.» o «,» como marca decimal del CSV"}},
          1,
          2,
-         "faltan argumentos",
-         nullptr,
-         [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            const PrintingCommand& imprimir) { return RunResumen(args, out, err, imprimir); }},
+         "falta el archivo de empleados",
+         RunResumen},
         {"cerrar-mes",
          "empleados cerrar-mes DATOS.orv AAAA-MM [--sin-nuevo-mes]\n",
-         "  empleados cerrar-mes DATOS.orv AAAA-MM [--sin-nuevo-mes]\n"
+         "  empleados cerrar-mes DATOS.orv AAAA-MM\n"
          "      Guarda el mes en NOMBRE-meses/AAAA-MM junto al archivo (copia del\n"
          "      archivo, planilla.pdf, resumen.csv y .pdf, recibos/, SHA256SUMS) y\n"
-         "      pone en 0 horas y adelantos para el mes siguiente (salvo con\n"
-         "      --sin-nuevo-mes). Un mes ya guardado no se guarda otra vez.\n",
-         {},
+         "      pone en 0 horas y adelantos para el mes siguiente. Un mes ya\n"
+         "      guardado no se guarda otra vez.\n",
+         {{{"--sin-nuevo-mes"}, "", "guarda el mes sin poner en 0 horas ni adelantos", true}},
          2,
          2,
          "faltan argumentos",
-         nullptr,
-         [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            const PrintingCommand& imprimir) { return RunCerrarMes(args, out, err, imprimir); }},
+         RunCerrarMes},
         {"meses",
          "empleados meses DATOS.orv\n",
          "  empleados meses DATOS.orv\n"
@@ -179,10 +176,7 @@ const std::vector<Command>& CommandTable() {
          1,
          1,
          "falta el archivo de empleados",
-         nullptr,
-         [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const PrintingCommand&) {
-             return RunMeses(args, out, err);
-         }},
+         RunMeses},
     };
     return table;
 }
@@ -219,7 +213,8 @@ std::string HelpText() {
         text += command.help;
         for (const CommandOption& option : command.options) {
             if (option.help.empty()) continue;
-            std::string shown = std::string(option.names[0]) + " " + std::string(option.value);
+            std::string shown = std::string(option.names[0]);
+            if (!option.flag) shown += " " + std::string(option.value);
             shown.append(Width(shown) < 18 ? 18 - Width(shown) : 1, ' ');
             text += "      " + shown + std::string(option.help) + "\n";
         }
@@ -270,6 +265,12 @@ std::optional<int> Parse(const Command& command, const std::vector<std::string>&
         std::optional<std::string> value = SplitValue(arg);
         const CommandOption* option = OptionNamed(command, arg);
         if (!option) return UsageError(err, "opción desconocida «" + arg + "»");
+        if (option->flag) {
+            if (value) return UsageError(err, "la opción «" + arg + "» no lleva valor");
+            if (given.Option(option->names[0])) return UsageError(err, "la opción «" + arg + "» está repetida");
+            given.options.emplace_back(option->names[0], std::string());
+            continue;
+        }
         if (!value) {
             if (i + 1 >= args.size()) return UsageError(err, "a la opción «" + arg + "» le falta su valor");
             value = args[++i];
@@ -371,6 +372,54 @@ int RunBuscar(const Given& given, std::ostream& out, std::ostream& err, const Pr
     return Buscar(given.files[0], given.files[1], out, err);
 }
 
+bool EndsWithPdf(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string end = path.substr(path.size() - 4);
+    for (char& c : end)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return end == ".pdf";
+}
+
+int RunResumen(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand& imprimir) {
+    std::optional<char> separator;
+    if (const std::string* value = given.Option("--separador")) {
+        separator = SeparatorNamed(*value);
+        if (!separator) return UsageError(err, "«" + *value + "» no es un separador: «,», «;» o «tab»");
+    }
+    SheetOptions sheet;
+    if (const std::optional<int> usage = ReadSheetOptions(given, sheet, err)) return *usage;
+    const std::string& dataFile = given.files[0];
+    // "-", as no file, is standard output.
+    const std::optional<std::string> output =
+        given.files.size() > 1 && given.files[1] != "-" ? std::optional<std::string>(given.files[1]) : std::nullopt;
+    const bool pdf = output && EndsWithPdf(*output);
+    const SheetFormat format = output ? SheetFormatOfPath(*output) : SheetFormat::Csv;
+    if ((separator || sheet.decimal) && (!output || pdf || format != SheetFormat::Csv))
+        return UsageError(err, "--separador y --decimal son del formato CSV");
+    // exportar's rules.
+    const std::optional<CsvDialect> dialect = ChosenDialect(separator, sheet.decimal);
+    if (!dialect) return UsageError(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
+    if (!pdf) return Resumen(dataFile, output, format, *dialect, out, err);
+    if (!imprimir) {
+        err << "empleados: el resumen en PDF no está disponible en este programa\n";
+        return ExitFailed;
+    }
+    PrintOptions options;
+    options.pdf = *output;
+    options.document = PrintedDocument::Totals;
+    return imprimir(dataFile, options, err);
+}
+
+int RunCerrarMes(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand& imprimir) {
+    const std::string& month = given.files[1];
+    if (!IsMonthName(month)) return UsageError(err, "«" + month + "» no es un mes: AAAA-MM, como 2026-12");
+    return CerrarMes(given.files[0], month, !given.Option("--sin-nuevo-mes"), out, err, imprimir);
+}
+
+int RunMeses(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand&) {
+    return Meses(given.files[0], out, err);
+}
+
 }  // namespace
 
 std::string VersionText() { return std::string("empleados ") + EMPLEADOS_VERSION; }
@@ -411,10 +460,6 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     } notices(err);
     for (const Command& entry : CommandTable()) {
         if (entry.name != command) continue;
-        if (entry.readsItsOwn) {
-            RetireOrphanedEntries();
-            return entry.readsItsOwn(args, out, err, imprimir);
-        }
         Given given;
         if (const std::optional<int> usage = Parse(entry, args, given, err)) return *usage;
         // Every command works on a data file: an entry another run left in

@@ -6,14 +6,7 @@
 #include "cli/TerminalText.h"
 #include "operations/MonthClosing.h"
 
-int RunMeses(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2 || (args[1].size() > 1 && args[1][0] == '-')) {
-        err << "empleados: "
-            << (args.size() < 2 ? "falta el archivo de empleados" : "sobra el argumento «" + args.back() + "»") << '\n'
-            << "Uso: empleados meses DATOS.orv\n";
-        return ExitUsage;
-    }
-    const std::string& dataFile = args[1];
+int Meses(const std::string& dataFile, std::ostream& out, std::ostream& err) {
     CommandFailures failures(dataFile);
     std::vector<KeptMonth> months;
     try {

@@ -3,7 +3,6 @@
 #include "cli/Resumen.h"
 
 #include <memory>
-#include <optional>
 #include <ostream>
 #include "cli/CommandFailures.h"
 #include "cli/Commands.h"
@@ -11,25 +10,6 @@
 #include "cli/TerminalText.h"
 #include "data/Errors.h"
 #include "data/RecordFile.h"
-
-namespace {
-
-int ResumenUsage(std::ostream& err, const std::string& why) {
-    err << "empleados: " << why << '\n'
-        << "Uso: empleados resumen DATOS.orv [SALIDA.csv | SALIDA.xlsx | SALIDA.ods | SALIDA.pdf]\n"
-           "                       [--separador S] [--decimal D]\n";
-    return ExitUsage;
-}
-
-bool EndsWithPdf(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string end = path.substr(path.size() - 4);
-    for (char& c : end)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return end == ".pdf";
-}
-
-}  // namespace
 
 void WritePayTotalsFile(const std::string& path, const std::string& dataFile, SheetFormat format,
                         const CsvDialect& dialect, const PayTotals& totals) {
@@ -59,59 +39,8 @@ void WritePayTotalsFile(const std::string& path, const std::string& dataFile, Sh
     output.Commit();
 }
 
-int RunResumen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PrintingCommand& imprimir) {
-    std::vector<std::string> files;
-    std::optional<char> separator, decimal;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
-            continue;
-        }
-        std::optional<std::string> value;
-        if (const std::size_t equals = arg.find('='); equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-            arg.resize(equals);
-        }
-        if (arg != "--separador" && arg != "--decimal") return ResumenUsage(err, "opción desconocida «" + arg + "»");
-        if (!value) {
-            if (i + 1 >= args.size()) return ResumenUsage(err, "a la opción «" + arg + "» le falta su valor");
-            value = args[++i];
-        }
-        std::optional<char>& seen = arg == "--separador" ? separator : decimal;
-        if (seen) return ResumenUsage(err, "la opción «" + arg + "» está repetida");
-        seen = arg == "--separador" ? SeparatorNamed(*value) : DecimalNamed(*value);
-        if (!seen)
-            return ResumenUsage(
-                err, "«" + *value + "» no es " +
-                         (arg == "--separador" ? "un separador: «,», «;» o «tab»" : "una marca decimal: «.» o «,»"));
-    }
-    if (files.empty()) return ResumenUsage(err, "falta el archivo de empleados");
-    if (files.size() > 2) return ResumenUsage(err, "sobra el argumento «" + files[2] + "»");
-    const std::string& dataFile = files[0];
-    const std::optional<std::string> output =
-        files.size() > 1 && files[1] != "-" ? std::optional<std::string>(files[1]) : std::nullopt;
-    const bool pdf = output && EndsWithPdf(*output);
-    const SheetFormat format = output ? SheetFormatOfPath(*output) : SheetFormat::Csv;
-    if ((separator || decimal) && (!output || pdf || format != SheetFormat::Csv))
-        return ResumenUsage(err, "--separador y --decimal son del formato CSV");
-    // exportar's rules.
-    const std::optional<CsvDialect> chosen = ChosenDialect(separator, decimal);
-    if (!chosen) return ResumenUsage(err, "con «,» entre celdas la marca decimal no puede ser también «,»");
-    const CsvDialect dialect = *chosen;
-
-    if (pdf) {
-        if (!imprimir) {
-            err << "empleados: el resumen en PDF no está disponible en este programa\n";
-            return ExitFailed;
-        }
-        PrintOptions options;
-        options.pdf = *output;
-        options.document = PrintedDocument::Totals;
-        return imprimir(dataFile, options, err);
-    }
-
+int Resumen(const std::string& dataFile, const std::optional<std::string>& output, SheetFormat format,
+            const CsvDialect& dialect, std::ostream& out, std::ostream& err) {
     if (IsDataFile(2, dataFile)) return ExitFailed;
     if (!output && IsDataFile(1, dataFile))
         return ReportFailure(err, "(salida estándar)",

@@ -1,18 +1,17 @@
 #pragma once
 #include <iosfwd>
+#include <optional>
 #include <string>
-#include <vector>
-#include "cli/CommandLine.h"
 #include "sheets/csv/CsvDialect.h"
 #include "sheets/SheetFormat.h"
 #include "operations/PayTotals.h"
 
-// `empleados resumen DATOS.orv [SALIDA.csv|.xlsx|.ods|.pdf] [--separador S]
+// `empleados resumen DATOS.orv [SALIDA.csv|.xlsx|.ods] [--separador S]
 // [--decimal D]`: the payroll's totals ("Resumen de sueldos"), as an aligned
-// table on standard output, or written to SALIDA (the PDF through the print
-// layer, `imprimir`). `args` start with "resumen".
-int RunResumen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const PrintingCommand& imprimir);
+// table on standard output, or written to `output` as a sheet of `format`
+// (a PDF is the print layer's: `imprimir`).
+int Resumen(const std::string& dataFile, const std::optional<std::string>& output, SheetFormat format,
+            const CsvDialect& dialect, std::ostream& out, std::ostream& err);
 
 // The totals as a sheet: a row of titles, a row per total, then the notes of
 // what they leave out, one a row. Written to `path` whole or not at all

@@ -3,8 +3,12 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -48,6 +52,29 @@ public:
     virtual bool Cancelled() const = 0;
 };
 
+// "Resumen de sueldos" as its window shows it: a caption and an amount per
+// row, then what the totals leave out.
+struct PayTotalsView {
+    QString source;  // the data file's name, in the window's title
+    std::vector<std::pair<QString, QString>> rows;
+    QStringList notes;
+};
+
+// What "Cerrar el mes..." asks: the month ("AAAA-MM") and whether the next
+// month starts (hours and advances back to zero).
+struct MonthToClose {
+    QString month;
+    bool startNextMonth = true;
+};
+
+// A kept month as "Meses cerrados..." lists it.
+struct KeptMonthRow {
+    QString month;      // "2026-11"
+    QString employees;  // the count, or "?" when its copy cannot be read
+    QString liquido;    // the total net pay
+    QString integrity;  // "íntegro", or what is missing or altered
+};
+
 // The one seam every modal interaction goes through. The program uses the
 // Qt implementation; tests install a scripted one that records every call.
 class Dialogs {
@@ -75,4 +102,23 @@ public:
                                                           const QString& cancelText, int total) = 0;
     // Modal about box with the application text, a credit line and the icon.
     virtual void About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) = 0;
+
+    // The payroll's windows ("Nómina"). Their buttons run the actions given,
+    // with the window still up (an action may open dialogs of its own).
+    //
+    // "Resumen de sueldos": "Imprimir", "Guardar..." and "Cerrar".
+    virtual void ShowPayTotals(const PayTotalsView& view, const std::function<void()>& print,
+                               const std::function<void()>& save) = 0;
+    // "Cerrar el mes": the month, proposed as `proposed`, and the box
+    // "Poner en cero horas y adelantos para el mes siguiente"; nullopt on Cancel.
+    virtual std::optional<MonthToClose> ChooseMonthToClose(const QString& proposed) = 0;
+    // "Meses cerrados": the kept months, with "Abrir planilla" and "Abrir
+    // carpeta" for the row chosen (its index in `rows`).
+    virtual void ShowKeptMonths(const std::vector<KeptMonthRow>& rows, const std::function<void(int)>& openListing,
+                                const std::function<void(int)>& openFolder) = 0;
+    // A folder that does not exist yet, named in `initialDir` or elsewhere;
+    // nullopt on Cancel.
+    virtual std::optional<QString> NewFolder(const QString& caption, const QString& initialDir) = 0;
+    // Hands a file or folder to the desktop's viewer; false if none took it.
+    virtual bool OpenWithDesktop(const QString& path) = 0;
 };

@@ -116,6 +116,14 @@ public:
     std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
                                                   const QString& cancelText, int total) override;
     void About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) override;
+    // The payroll's windows (platform/PayrollDialogs.h).
+    void ShowPayTotals(const PayTotalsView& view, const std::function<void()>& print,
+                       const std::function<void()>& save) override;
+    std::optional<MonthToClose> ChooseMonthToClose(const QString& proposed) override;
+    void ShowKeptMonths(const std::vector<KeptMonthRow>& rows, const std::function<void(int)>& openListing,
+                        const std::function<void(int)>& openFolder) override;
+    std::optional<QString> NewFolder(const QString& caption, const QString& initialDir) override;
+    bool OpenWithDesktop(const QString& path) override;
 
     // How long work runs before its progress window appears.
     static constexpr int ProgressDelayMs = 1000;

@@ -110,6 +110,12 @@ public:
     void EnablePayrollMenu();
     void ShowEmployeeList();
     EmployeeListWindow* EmployeeList() const;  // while it is open
+    // The month's payroll (commands/PayrollCommands.cpp): "Resumen de
+    // sueldos...", "Recibos en PDF...", "Cerrar el mes...", "Meses cerrados...".
+    void ResumenDeSueldos1Click();
+    void RecibosEnPdf1Click();
+    void CerrarElMes1Click();
+    void MesesCerrados1Click();
 
     // Sets a label's caption and fits its width to it, as auto-sized labels do.
     static void SetCaption(QLabel* label, const QString& caption);
@@ -193,6 +199,10 @@ private:
     QAction* Acercade1 = nullptr;                // "Acerca de...": the about box
     QMenu* Nomina1 = nullptr;                    // "Nómina", right of "Acerca de..."
     QAction* ListaEmpleados1 = nullptr;          // "Lista de empleados..." (Ctrl+L)
+    QAction* ResumenDeSueldos1 = nullptr;        // "Resumen de sueldos...": the totals
+    QAction* RecibosEnPdf1 = nullptr;            // "Recibos en PDF...": a slip per employee
+    QAction* CerrarElMes1 = nullptr;             // "Cerrar el mes...": the month kept, the next started
+    QAction* MesesCerrados1 = nullptr;           // "Meses cerrados...": the kept months
     QPointer<EmployeeListWindow> employeeList_;  // built when first opened, gone when closed
 
     void CreateControls();

@@ -27,6 +27,11 @@ std::string ToString(ScriptedDialogs::Kind kind) {
         case ScriptedDialogs::Kind::SetUpPrinter: return "SetUpPrinter";
         case ScriptedDialogs::Kind::Progress: return "Progress";
         case ScriptedDialogs::Kind::About: return "About";
+        case ScriptedDialogs::Kind::PayTotals: return "PayTotals";
+        case ScriptedDialogs::Kind::MonthToClose: return "MonthToClose";
+        case ScriptedDialogs::Kind::KeptMonths: return "KeptMonths";
+        case ScriptedDialogs::Kind::NewFolder: return "NewFolder";
+        case ScriptedDialogs::Kind::OpenWithDesktop: return "OpenWithDesktop";
     }
     return "?";
 }
@@ -133,6 +138,9 @@ void ScriptedDialogs::Forget() {
     fileAnswers.clear();
     fontAnswers.clear();
     printAnswers.clear();
+    monthAnswers.clear();
+    folderAnswers.clear();
+    presses.clear();
     progressSteps.clear();
     cancelProgressAt.reset();
 }
@@ -160,5 +168,59 @@ std::vector<QString> ScriptedDialogs::Messages() const {
 
 bool ScriptedDialogs::AllAnswersUsed() const {
     return messageBoxAnswers.empty() && confirmAnswers.empty() && inputAnswers.empty() && fileAnswers.empty() &&
-           fontAnswers.empty() && printAnswers.empty();
+           fontAnswers.empty() && printAnswers.empty() && monthAnswers.empty() && folderAnswers.empty() &&
+           presses.empty();
+}
+
+void ScriptedDialogs::ShowPayTotals(const PayTotalsView& view, const std::function<void()>& print,
+                                    const std::function<void()>& save) {
+    Call call{Kind::PayTotals, view.source};
+    call.payTotals = view;
+    calls.push_back(call);
+    while (!presses.empty()) {
+        const ButtonPress press = presses.front();
+        presses.pop_front();
+        if (press.button == Press::Print) {
+            print();
+        } else if (press.button == Press::Save) {
+            save();
+        } else {
+            ADD_FAILURE() << "the totals' window has no such button";
+        }
+    }
+}
+
+std::optional<MonthToClose> ScriptedDialogs::ChooseMonthToClose(const QString& proposed) {
+    calls.push_back(Call{Kind::MonthToClose, proposed});
+    auto answer = Take(monthAnswers, "ChooseMonthToClose");
+    return answer ? *answer : std::nullopt;
+}
+
+void ScriptedDialogs::ShowKeptMonths(const std::vector<KeptMonthRow>& rows, const std::function<void(int)>& openListing,
+                                     const std::function<void(int)>& openFolder) {
+    Call call{Kind::KeptMonths};
+    call.keptMonths = rows;
+    calls.push_back(call);
+    while (!presses.empty()) {
+        const ButtonPress press = presses.front();
+        presses.pop_front();
+        if (press.button == Press::OpenListing) {
+            openListing(press.row);
+        } else if (press.button == Press::OpenFolder) {
+            openFolder(press.row);
+        } else {
+            ADD_FAILURE() << "the kept months' window has no such button";
+        }
+    }
+}
+
+std::optional<QString> ScriptedDialogs::NewFolder(const QString& caption, const QString& initialDir) {
+    calls.push_back(Call{Kind::NewFolder, initialDir, caption});
+    auto answer = Take(folderAnswers, "NewFolder");
+    return answer ? *answer : std::nullopt;
+}
+
+bool ScriptedDialogs::OpenWithDesktop(const QString& path) {
+    calls.push_back(Call{Kind::OpenWithDesktop, path});
+    return desktopOpens;
 }

@@ -24,21 +24,28 @@ public:
         ChooseFont,
         SetUpPrinter,
         Progress,
-        About
+        About,
+        PayTotals,
+        MonthToClose,
+        KeptMonths,
+        NewFolder,
+        OpenWithDesktop
     };
     struct Call {
         Kind kind;
         QString text;     // message, prompt, or the about box's application text
         QString caption;  // caption, or the about box's credit line
         unsigned flags = 0;
-        QPoint position;                  // ConfirmAt only
-        int maxLength = 0;                // InputBox only
-        FileDialogSettings fileSettings;  // SaveFile / OpenFile
-        FontChoice font;                  // ChooseFont: the choice the dialog opened on
-        QIcon icon;                       // About only
-        QWidget* owner = nullptr;         // About only
-        int total = 0;                    // Progress: the number of steps; text is the first label
-        QString cancelText;               // Progress only
+        QPoint position;                       // ConfirmAt only
+        int maxLength = 0;                     // InputBox only
+        FileDialogSettings fileSettings;       // SaveFile / OpenFile
+        FontChoice font;                       // ChooseFont: the choice the dialog opened on
+        QIcon icon;                            // About only
+        QWidget* owner = nullptr;              // About only
+        int total = 0;                         // Progress: the number of steps; text is the first label
+        QString cancelText;                    // Progress only
+        PayTotalsView payTotals;               // PayTotals only
+        std::vector<KeptMonthRow> keptMonths;  // KeptMonths only
     };
 
     std::vector<Call> calls;
@@ -52,6 +59,19 @@ public:
     // Print dialog: nullopt cancels; a path confirms and makes the printer
     // write a PDF file there.
     std::deque<std::optional<QString>> printAnswers;
+    std::deque<std::optional<MonthToClose>> monthAnswers;  // nullopt: Cancel
+    std::deque<std::optional<QString>> folderAnswers;      // NewFolder; nullopt: Cancel
+
+    // The buttons pressed in the payroll's windows, in order, while they are
+    // up; each window takes every press queued, then closes.
+    enum class Press { Print, Save, OpenListing, OpenFolder };
+    struct ButtonPress {
+        Press button;
+        int row = 0;  // the kept month chosen
+    };
+    std::deque<ButtonPress> presses;
+    // What OpenWithDesktop answers (its call records the path as text).
+    bool desktopOpens = true;
 
     // Progress windows: every step reported, in order, with its label.
     struct ProgressStep {
@@ -81,6 +101,13 @@ public:
     std::unique_ptr<ProgressWindow> BeginProgress(const QString& caption, const QString& label,
                                                   const QString& cancelText, int total) override;
     void About(QWidget* owner, const QString& appText, const QString& credit, const QIcon& icon) override;
+    void ShowPayTotals(const PayTotalsView& view, const std::function<void()>& print,
+                       const std::function<void()>& save) override;
+    std::optional<MonthToClose> ChooseMonthToClose(const QString& proposed) override;
+    void ShowKeptMonths(const std::vector<KeptMonthRow>& rows, const std::function<void(int)>& openListing,
+                        const std::function<void(int)>& openFolder) override;
+    std::optional<QString> NewFolder(const QString& caption, const QString& initialDir) override;
+    bool OpenWithDesktop(const QString& path) override;
 
     // Forgets every call recorded and every answer still queued, as for a
     // program started afresh.
