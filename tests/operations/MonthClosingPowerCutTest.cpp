@@ -26,6 +26,7 @@
 #include <vector>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Real48.h"
 #include "data/RecordFile.h"
 #include "operations/MonthClosing.h"
 #include "operations/StagedFolder.h"
@@ -154,7 +155,6 @@ protected:
             bytes.append(reinterpret_cast<const char*>(&e), RecordSize);
         }
         file.Close();
-        EXPECT_EQ(Read(data_), bytes) << "bytes past the last whole record";
         return bytes;
     }
 
@@ -167,7 +167,8 @@ TEST_F(MonthClosingPowerCutTest, AtEveryCutTheMonthIsKeptWholeOrNotAtAllAndTheRe
         PaidEmployee("Ana", 160, 210.5L, 12, 315.75L, 1500), PaidEmployee("Bruno", 92.5L, 180, 0, 0, 0),
         PaidEmployee("Carla", 200, 250, 30.25L, 375, 2000.5L), PaidEmployee("Diego", 8, 1000, 4, 1500, 250)};
     std::vector<TEmpleado> zeroed = employees;
-    for (TEmpleado& e : zeroed) e.HorasComunes = e.HorasExtras = e.AdelantosPedidos = Real48{};
+    for (TEmpleado& e : zeroed)
+        for (Real48* field : {&e.HorasComunes, &e.HorasExtras, &e.AdelantosPedidos}) Narrow(0, *field);
     const std::string before = BytesOf(employees), reset = BytesOf(zeroed);
     ASSERT_NE(before, reset);
 
@@ -237,6 +238,7 @@ TEST_F(MonthClosingPowerCutTest, AtEveryCutTheMonthIsKeptWholeOrNotAtAllAndTheRe
                 for (const auto& [path, node] : state.folders)
                     leftOver = leftOver || path.starts_with("nomina-meses/.");
                 const std::string data = SettledData();
+                check(Read(data_) == data, "the data file holds bytes past its last whole record");
 
                 // Earlier months are never touched; this one is listed exactly when its folder is there, whole.
                 std::vector<KeptMonth> months;
