@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using Disk = std::map<std::string, std::string>;  // path -> bytes
+using Disk = std::map<std::string, std::string>;  // path -> bytes; a folder is "path/" -> ""
 
 std::string Sectors(std::initializer_list<char> fills) {
     std::string bytes;
@@ -32,7 +33,25 @@ struct Calls {
     void Write(int fd, const std::string& bytes, off_t offset) {
         ASSERT_EQ(fs.PWrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
     }
+    // A new file holding `bytes`, synced (its name is not).
+    void NewFile(const std::string& name, const std::string& bytes) {
+        const int fd = Open(name, O_RDWR | O_CREAT | O_EXCL);
+        Write(fd, bytes, 0);
+        EXPECT_EQ(fs.Sync(fd), 0);
+        fs.Close(fd);
+    }
+    void MakeFolder(const std::string& name) { EXPECT_EQ(fs.MakeFolder(Path(name).c_str(), 0777), 0); }
+    void SyncFolder(const std::string& name) {
+        EXPECT_EQ(fs.SyncFolder((name.empty() ? root : Path(name)).c_str()), 0);
+    }
+    void RenameNoReplace(const std::string& from, const std::string& to) {
+        EXPECT_EQ(fs.RenameNoReplace(Path(from).c_str(), Path(to).c_str()), 0);
+    }
 };
+
+// A folder holding a file and a subfolder with a file, as one run leaves it.
+const Disk FolderT = {{"t/", ""}, {"t/a", "x"}, {"t/s/", ""}, {"t/s/b", "y"}};
+const Disk FolderM = {{"m/", ""}, {"m/a", "x"}, {"m/s/", ""}, {"m/s/b", "y"}};
 
 struct Case {
     const char* name;
@@ -135,7 +154,81 @@ const Case
              .run = [](Calls& c) { EXPECT_EQ(c.fs.Unlink(c.Path("a").c_str()), 0); },
              .states = {{{"a", "x"}, {"b", "y"}}, {{"b", "y"}}},
              .torn = 0},
+            {.name = "a folder renamed, its parent not synced, is whole under the old name or the new one",
+             .before = FolderT,
+             .run = [](Calls& c) { c.RenameNoReplace("t", "m"); },
+             .states = {FolderT, FolderM},
+             .torn = 0},
+            {.name = "a folder renamed and its parent synced is only under the new name",
+             .before = FolderT,
+             .run =
+                 [](Calls& c) {
+                     c.RenameNoReplace("t", "m");
+                     c.SyncFolder("");
+                 },
+             .states = {FolderM},
+             .torn = 0},
+            {.name =
+                 "a folder made, filled and renamed, its parent not synced: nothing, or all of it under either name",
+             .before = {},
+             .run =
+                 [](Calls& c) {
+                     c.MakeFolder("t");
+                     c.NewFile("t/a", "x");
+                     c.SyncFolder("t");
+                     c.RenameNoReplace("t", "m");
+                 },
+             .states = {{}, {{"t/", ""}, {"t/a", "x"}}, {{"m/", ""}, {"m/a", "x"}}},
+             .torn = 0},
+            {.name = "names changed in a folder after its rename are that folder's, under its new name",
+             .before = {},
+             .run =
+                 [](Calls& c) {
+                     c.MakeFolder("t");
+                     c.NewFile("t/a", "x");
+                     c.SyncFolder("t");
+                     c.RenameNoReplace("t", "m");
+                     c.SyncFolder("");
+                     c.NewFile("m/b", "y");
+                     EXPECT_EQ(c.fs.Unlink(c.Path("m/a").c_str()), 0);
+                 },
+             .states = {{{"m/", ""}, {"m/a", "x"}},
+                        {{"m/", ""}, {"m/b", "y"}},
+                        {{"m/", ""}, {"m/a", "x"}, {"m/b", "y"}},
+                        {{"m/", ""}}},
+             .torn = 0},
+            {.name = "a file moved between folders, only the new one synced, is under either name",
+             .before = {{"p/", ""}, {"q/", ""}, {"p/a", "x"}},
+             .run =
+                 [](Calls& c) {
+                     c.RenameNoReplace("p/a", "q/a");
+                     c.SyncFolder("q");
+                 },
+             .states = {{{"p/", ""}, {"q/", ""}, {"p/a", "x"}}, {{"p/", ""}, {"q/", ""}, {"q/a", "x"}}},
+             .torn = 0},
+            {.name = "a file moved between folders, both synced, is under the new name",
+             .before = {{"p/", ""}, {"q/", ""}, {"p/a", "x"}},
+             .run =
+                 [](Calls& c) {
+                     c.RenameNoReplace("p/a", "q/a");
+                     c.SyncFolder("q");
+                     c.SyncFolder("p");
+                 },
+             .states = {{{"p/", ""}, {"q/", ""}, {"q/a", "x"}}},
+             .torn = 0},
+            {.name = "an empty folder removed, its parent not synced, stays or goes",
+             .before = {{"d/", ""}, {"a", "x"}},
+             .run = [](Calls& c) { EXPECT_EQ(c.fs.RemoveFolder(c.Path("d").c_str()), 0); },
+             .states = {{{"d/", ""}, {"a", "x"}}, {{"a", "x"}}},
+             .torn = 0},
 };
+
+Disk DiskOf(const PowerCutFileSystem::DiskState& state) {
+    Disk disk;
+    for (const auto& [path, node] : state.folders) disk[path + "/"] = "";
+    for (const auto& [path, file] : state.files) disk[path] = file.second;
+    return disk;
+}
 
 class PowerCutFileSystemTest : public ::testing::TestWithParam<Case> {};
 
@@ -144,7 +237,12 @@ TEST_P(PowerCutFileSystemTest, ACutAfterTheCallsLeavesExactlyTheseDisks) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string root = dir.path().toStdString();
-    for (const auto& [name, bytes] : c.before) std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+    for (const auto& [name, bytes] : c.before) {  // a folder before what it holds
+        if (name.ends_with('/'))
+            std::filesystem::create_directories(root + "/" + name);
+        else
+            std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+    }
     PowerCutFileSystem fs(root);
     fs.Begin();
     Calls calls{fs, root};
@@ -154,10 +252,7 @@ TEST_P(PowerCutFileSystemTest, ACutAfterTheCallsLeavesExactlyTheseDisks) {
     std::set<Disk> states;
     int torn = 0;
     for (const auto& state : fs.StatesAt(fs.Steps())) {
-        EXPECT_TRUE(state.folders.empty());
-        Disk disk;
-        for (const auto& [path, file] : state.files) disk[path] = file.second;
-        EXPECT_TRUE(states.insert(disk).second) << "a state given twice";
+        EXPECT_TRUE(states.insert(DiskOf(state)).second) << "a state given twice";
         torn += state.torn;
     }
     EXPECT_EQ(states, c.states);
@@ -165,9 +260,7 @@ TEST_P(PowerCutFileSystemTest, ACutAfterTheCallsLeavesExactlyTheseDisks) {
     // Before any call, the disk as it began, and only that.
     const auto start = fs.StatesAt(0);
     ASSERT_EQ(start.size(), 1u);
-    Disk first;
-    for (const auto& [path, file] : start[0].files) first[path] = file.second;
-    EXPECT_EQ(first, c.before);
+    EXPECT_EQ(DiskOf(start[0]), c.before);
 }
 
 TEST(PowerCutFileSystem, AMaterializedStateIsOnTheDiskWithItsFilesIdentities) {

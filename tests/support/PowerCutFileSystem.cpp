@@ -1,7 +1,5 @@
 #include "support/PowerCutFileSystem.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -39,7 +37,7 @@ PowerCutFileSystem::PowerCutFileSystem(std::string root) : root_(std::move(root)
 
 std::string PowerCutFileSystem::DiskState::Key() const {
     std::string key;
-    for (const auto& folder : folders) key += "D" + folder + '\0';
+    for (const auto& [path, node] : folders) key += "D" + path + '\0' + std::to_string(node) + '\0';
     for (const auto& [path, file] : files)
         key += "F" + path + '\0' + std::to_string(file.first) + '\0' + std::to_string(file.second.size()) + '\0' +
                file.second;
@@ -72,6 +70,31 @@ int PowerCutFileSystem::NodeAt(const std::string& realPath) {
     return it == nodes_.end() ? 0 : it->second;
 }
 
+int PowerCutFileSystem::FolderAt(const std::string& relative) {
+    const std::string real = relative.empty() ? root_ : root_ + "/" + relative;
+    struct stat info {};
+    if (::stat(real.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 0;
+    const auto it = nodes_.find({static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)});
+    if (it != nodes_.end() && folderNodes_.count(it->second)) return it->second;
+    // Made behind the simulator's back: part of the starting state.
+    const int node = NewNode(info);
+    folderNodes_.insert(node);
+    if (relative.empty()) {
+        rootNode_ = node;
+    } else {
+        const auto [folder, name] = Split(relative);
+        startEntries_[FolderAt(folder)][name] = node;
+    }
+    return node;
+}
+
+int PowerCutFileSystem::EntryAt(const std::string& relative) {
+    struct stat info {};
+    const std::string real = root_ + "/" + relative;
+    if (::stat(real.c_str(), &info) != 0) return 0;
+    return S_ISDIR(info.st_mode) ? FolderAt(relative) : NodeAt(real);
+}
+
 int PowerCutFileSystem::NodeOf(int fd) {
     const auto it = fdNodes_.find(fd);
     return it == fdNodes_.end() ? 0 : it->second;
@@ -87,21 +110,21 @@ void PowerCutFileSystem::Begin() {
     log_.clear();
     startContent_.clear();
     startEntries_.clear();
-    startFolders_ = {""};
+    rootNode_ = FolderAt("");
     namespace fs = std::filesystem;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
         std::string relative;
         Under(entry.path().c_str(), relative);
+        const auto [folder, name] = Split(relative);
         if (entry.is_directory() && !entry.is_symlink()) {
-            startFolders_.insert(relative);
+            startEntries_[FolderAt(folder)][name] = FolderAt(relative);
         } else if (entry.is_regular_file() && !entry.is_symlink()) {
             struct stat real {};
             ::stat(entry.path().c_str(), &real);
             int node = NodeAt(entry.path());
             if (node == 0) node = NewNode(real);
             startContent_[node] = ReadWhole(entry.path());
-            const auto [folder, name] = Split(relative);
-            startEntries_[folder][name] = node;
+            startEntries_[FolderAt(folder)][name] = node;
         }
     }
 }
@@ -124,7 +147,7 @@ int PowerCutFileSystem::Open(const char* path, int flags, mode_t mode) {
         node = NewNode(real);
         Step step{Kind::Create};
         step.node = node;
-        step.folder = folder;
+        step.folder = FolderAt(folder);
         step.name = name;
         Record(step);
     } else {
@@ -135,7 +158,7 @@ int PowerCutFileSystem::Open(const char* path, int flags, mode_t mode) {
             // Made behind the simulator's back: part of the starting state.
             node = NewNode(real);
             startContent_[node] = ReadWhole(path);
-            startEntries_[folder][name] = node;
+            startEntries_[FolderAt(folder)][name] = node;
         }
     }
     if (flags & O_TRUNC) {
@@ -197,22 +220,40 @@ int PowerCutFileSystem::Unlink(const char* path) {
     const int result = FileSystem::Unlink(path);
     std::string relative;
     if (result == 0 && Under(path, relative)) {
+        const auto [folder, name] = Split(relative);
         Step step{Kind::Remove};
-        std::tie(step.folder, step.name) = Split(relative);
+        step.folder = FolderAt(folder);
+        step.name = name;
         Record(step);
     }
     return result;
 }
 
 int PowerCutFileSystem::Rename(const char* from, const char* to) {
+    return RenameWith(from, to, [this](const char* f, const char* t) { return FileSystem::Rename(f, t); });
+}
+
+int PowerCutFileSystem::RenameNoReplace(const char* from, const char* to) {
+    return RenameWith(from, to, [this](const char* f, const char* t) { return FileSystem::RenameNoReplace(f, t); });
+}
+
+int PowerCutFileSystem::RenameWith(const char* from, const char* to,
+                                   const std::function<int(const char*, const char*)>& rename) {
     std::string fromRelative, toRelative;
-    const int node = NodeAt(from);
-    const int result = FileSystem::Rename(from, to);
-    if (result == 0 && Under(from, fromRelative) && Under(to, toRelative)) {
+    const bool under = Under(from, fromRelative) && Under(to, toRelative) && !fromRelative.empty();
+    const int node = under ? EntryAt(fromRelative) : 0;
+    const int result = rename(from, to);
+    if (result == 0 && under) {
+        // A folder moves with everything under it: its entries are its own,
+        // whatever its name.
+        const auto [toFolder, toName] = Split(toRelative);
+        const auto [fromFolder, fromName] = Split(fromRelative);
         Step step{Kind::Rename};
         step.node = node;
-        std::tie(step.folder, step.name) = Split(toRelative);
-        std::tie(step.fromFolder, step.fromName) = Split(fromRelative);
+        step.folder = FolderAt(toFolder);
+        step.name = toName;
+        step.fromFolder = FolderAt(fromFolder);
+        step.fromName = fromName;
         Record(step);
     }
     return result;
@@ -239,7 +280,7 @@ int PowerCutFileSystem::SyncFolder(const char* path) {
     std::string relative;
     if (Under(path, relative)) {
         Step step{Kind::SyncFolder};
-        step.folder = relative;
+        step.folder = FolderAt(relative);
         Record(step);
     }
     return 0;
@@ -248,9 +289,14 @@ int PowerCutFileSystem::SyncFolder(const char* path) {
 int PowerCutFileSystem::MakeFolder(const char* path, mode_t mode) {
     const int result = FileSystem::MakeFolder(path, mode);
     std::string relative;
-    if (result == 0 && Under(path, relative)) {
+    struct stat real {};
+    if (result == 0 && Under(path, relative) && !relative.empty() && ::stat(path, &real) == 0) {
         Step step{Kind::MakeFolder};
-        std::tie(step.folder, step.name) = Split(relative);
+        step.node = NewNode(real);
+        folderNodes_.insert(step.node);
+        const auto [folder, name] = Split(relative);
+        step.folder = FolderAt(folder);
+        step.name = name;
         Record(step);
     }
     return result;
@@ -258,14 +304,19 @@ int PowerCutFileSystem::MakeFolder(const char* path, mode_t mode) {
 
 int PowerCutFileSystem::RemoveFolder(const char* path) {
     std::string relative;
-    if (Under(path, relative)) ADD_FAILURE() << "the power-cut simulator does not model RemoveFolder: " << path;
-    return FileSystem::RemoveFolder(path);
-}
-
-int PowerCutFileSystem::RenameNoReplace(const char* from, const char* to) {
-    std::string relative;
-    if (Under(from, relative)) ADD_FAILURE() << "the power-cut simulator does not model RenameNoReplace: " << from;
-    return FileSystem::RenameNoReplace(from, to);
+    struct stat real {};
+    const bool under = Under(path, relative) && !relative.empty() && ::stat(path, &real) == 0;
+    const int result = FileSystem::RemoveFolder(path);
+    if (result == 0 && under) {
+        // Its identity is not handed to whatever takes its inode next.
+        nodes_.erase({static_cast<std::uint64_t>(real.st_dev), static_cast<std::uint64_t>(real.st_ino)});
+        const auto [folder, name] = Split(relative);
+        Step step{Kind::Remove};
+        step.folder = FolderAt(folder);
+        step.name = name;
+        Record(step);
+    }
+    return result;
 }
 
 int PowerCutFileSystem::MakeUniqueFile(char* pattern, int flags) {
@@ -276,7 +327,9 @@ int PowerCutFileSystem::MakeUniqueFile(char* pattern, int flags) {
     ::fstat(fd, &real);
     Step step{Kind::Create};
     step.node = NewNode(real);
-    std::tie(step.folder, step.name) = Split(relative);
+    const auto [folder, name] = Split(relative);
+    step.folder = FolderAt(folder);
+    step.name = name;
     Record(step);
     fdNodes_[fd] = step.node;
     return fd;
@@ -294,10 +347,23 @@ void ApplyWrite(std::string& content, std::int64_t offset, const std::string& by
 
 }  // namespace
 
-PowerCutFileSystem::DiskState PowerCutFileSystem::Build(
-    const std::vector<int>& pendingData, const std::vector<int>& pendingNames, const Landing& landing,
-    const std::map<int, std::string>& durable, const std::map<std::string, std::map<std::string, int>>& entries,
-    const std::set<std::string>& folders) const {
+void PowerCutFileSystem::ApplyName(std::map<int, Names>& names, const Step& step) {
+    switch (step.kind) {
+        case Kind::Create:
+        case Kind::MakeFolder: names[step.folder][step.name] = step.node; break;
+        case Kind::Remove: names[step.folder].erase(step.name); break;
+        case Kind::Rename:
+            names[step.fromFolder].erase(step.fromName);
+            names[step.folder][step.name] = step.node;
+            break;
+        default: break;
+    }
+}
+
+PowerCutFileSystem::DiskState PowerCutFileSystem::Build(const std::vector<int>& pendingData,
+                                                        const std::vector<int>& pendingNames, const Landing& landing,
+                                                        const std::map<int, std::string>& durable,
+                                                        const std::map<int, Names>& entries) const {
     std::map<int, std::string> content = durable;
     std::vector<int> landed = landing.data;
     if (landing.torn >= 0) landed.push_back(landing.torn);
@@ -326,38 +392,28 @@ PowerCutFileSystem::DiskState PowerCutFileSystem::Build(
     }
 
     auto names = entries;
-    auto made = folders;
     std::vector<int> landedNames = landing.names;
     std::sort(landedNames.begin(), landedNames.end());
-    for (const int i : landedNames) {
-        const Step& step = log_[pendingNames[i]];
-        switch (step.kind) {
-            case Kind::Create: names[step.folder][step.name] = step.node; break;
-            case Kind::Remove: names[step.folder].erase(step.name); break;
-            case Kind::Rename:
-                names[step.fromFolder].erase(step.fromName);
-                names[step.folder][step.name] = step.node;
-                break;
-            case Kind::MakeFolder: made.insert(Join(step.folder, step.name)); break;
-            default: break;
-        }
-    }
+    for (const int i : landedNames) ApplyName(names, log_[pendingNames[i]]);
 
-    const auto reachable = [&](const std::string& folder) {
-        for (std::string f = folder; !f.empty(); f = Split(f).first)
-            if (!made.count(f)) return false;
-        return true;
-    };
+    // What the root reaches, folder by folder.
     DiskState state;
-    for (const auto& folder : made)
-        if (!folder.empty() && reachable(folder)) state.folders.insert(folder);
-    for (const auto& [folder, files] : names) {
-        if (!reachable(folder)) continue;
-        for (const auto& [name, node] : files) {
-            const auto it = content.find(node);
-            state.files[Join(folder, name)] = {node, it == content.end() ? std::string() : it->second};
+    std::set<int> walked;
+    const std::function<void(int, const std::string&)> walk = [&](int folder, const std::string& path) {
+        const auto found = names.find(folder);
+        if (!walked.insert(folder).second || found == names.end()) return;
+        for (const auto& [name, node] : found->second) {
+            const std::string entry = Join(path, name);
+            if (folderNodes_.count(node)) {
+                state.folders[entry] = node;
+                walk(node, entry);
+            } else {
+                const auto it = content.find(node);
+                state.files[entry] = {node, it == content.end() ? std::string() : it->second};
+            }
         }
-    }
+    };
+    walk(rootNode_, "");
     return state;
 }
 
@@ -365,9 +421,8 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
     // What the syncs up to the cut made durable, and what is still pending.
     std::map<int, std::string> durable = startContent_;
     auto entries = startEntries_;
-    auto folders = startFolders_;
     std::map<int, std::vector<int>> pendingByNode;
-    std::map<std::string, std::vector<int>> pendingByFolder;
+    std::map<int, std::vector<int>> pendingByFolder;
     for (std::size_t i = 0; i < steps && i < log_.size(); ++i) {
         const Step& step = log_[i];
         switch (step.kind) {
@@ -390,28 +445,29 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
             case Kind::SyncFolder: {
                 for (const int j : pendingByFolder[step.folder]) {
                     const Step& n = log_[j];
-                    switch (n.kind) {
-                        case Kind::Create: entries[n.folder][n.name] = n.node; break;
-                        case Kind::Remove: entries[n.folder].erase(n.name); break;
-                        case Kind::Rename:
-                            entries[n.fromFolder].erase(n.fromName);
-                            entries[n.folder][n.name] = n.node;
-                            break;
-                        case Kind::MakeFolder: folders.insert(Join(n.folder, n.name)); break;
-                        default: break;
+                    // A name moved between two folders waits for the other one's sync too.
+                    if (n.kind == Kind::Rename && n.fromFolder != n.folder) {
+                        const auto& other = pendingByFolder[n.folder == step.folder ? n.fromFolder : n.folder];
+                        if (std::find(other.begin(), other.end(), j) != other.end()) continue;
                     }
+                    ApplyName(entries, n);
                 }
                 pendingByFolder[step.folder].clear();
                 break;
             }
-            default: pendingByFolder[step.folder].push_back(static_cast<int>(i)); break;
+            default:
+                pendingByFolder[step.folder].push_back(static_cast<int>(i));
+                if (step.kind == Kind::Rename && step.fromFolder != step.folder)
+                    pendingByFolder[step.fromFolder].push_back(static_cast<int>(i));
+                break;
         }
     }
-    std::vector<int> data, names;
+    std::vector<int> data;
+    std::set<int> pendingNames;
     for (const auto& [node, list] : pendingByNode) data.insert(data.end(), list.begin(), list.end());
-    for (const auto& [folder, list] : pendingByFolder) names.insert(names.end(), list.begin(), list.end());
+    for (const auto& [folder, list] : pendingByFolder) pendingNames.insert(list.begin(), list.end());
     std::sort(data.begin(), data.end());
-    std::sort(names.begin(), names.end());
+    const std::vector<int> names(pendingNames.begin(), pendingNames.end());
 
     const auto range = [](std::size_t from, std::size_t to, std::size_t skip = SIZE_MAX) {
         std::vector<int> r;
@@ -494,7 +550,7 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
     std::vector<DiskState> states;
     std::set<std::string> seen;
     for (const Landing& l : landings) {
-        DiskState state = Build(data, names, l, durable, entries, folders);
+        DiskState state = Build(data, names, l, durable, entries);
         state.torn = l.torn >= 0;
         if (seen.insert(state.Key()).second) states.push_back(std::move(state));
     }
@@ -504,8 +560,18 @@ std::vector<PowerCutFileSystem::DiskState> PowerCutFileSystem::StatesAt(std::siz
 void PowerCutFileSystem::Materialize(const DiskState& state) {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(root_)) fs::remove_all(entry.path());
-    for (const auto& folder : state.folders)  // in order: a folder before those in it
+    // Only what is under root now has an identity: the root's and the state's.
+    nodes_.clear();
+    const auto remember = [this](const std::string& path, int node) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            nodes_[{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}] = node;
+    };
+    remember(root_, rootNode_);
+    for (const auto& [folder, node] : state.folders) {  // in order: a folder before those in it
         fs::create_directories(root_ + "/" + folder);
+        remember(root_ + "/" + folder, node);
+    }
     for (const auto& [path, file] : state.files) {
         const std::string real = root_ + "/" + path;
         const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -10,12 +11,15 @@
 // A power-cut simulator on the file-system seam. It passes every call to the
 // real file system (so the program runs as usual in a folder of its own) and
 // records each change the program makes under `root`: writes, truncations,
-// syncs of a file, names created, renamed or removed, folders made, syncs of
-// a folder. From that record it builds the states the disk could be left in
-// by a power cut after any number of those steps:
+// syncs of a file, names created, renamed or removed, folders made, renamed
+// or removed, syncs of a folder. From that record it builds the states the
+// disk could be left in by a power cut after any number of those steps:
 //
 // - what a sync covered is kept: a file's writes and truncations before its
-//   sync; a folder's new, renamed and removed names before the folder's sync;
+//   sync; a folder's new, renamed and removed names before the folder's sync
+//   (a name moved from one folder to another once both folders are synced);
+// - a folder renamed takes what it holds along: it is one name step, and
+//   the folder comes back under its old name or its new one, never both;
 // - everything else may be kept or lost, in any order. Not every subset is
 //   built, only a bounded sample of them: none and all of them, every prefix
 //   in the order they were made, every one of them lost alone, every one of
@@ -29,7 +33,8 @@
 // Syncs are not passed on: the simulator decides what they made durable.
 // Files keep their identity across the states: the device and inode the
 // program sees (through FStat and Stat) are the simulator's own, so that a
-// file rebuilt from a state is the same file to the program.
+// file rebuilt from a state is the same file to the program. Folders have
+// an identity too (the simulator's own), which a rename keeps.
 class PowerCutFileSystem : public FileSystem {
 public:
     explicit PowerCutFileSystem(std::string root);
@@ -45,7 +50,7 @@ public:
     // A disk left by a power cut: folders and files under root, by path
     // relative to it (a file with its identity and bytes).
     struct DiskState {
-        std::set<std::string> folders;
+        std::map<std::string, int> folders;  // path -> the folder's identity
         std::map<std::string, std::pair<int, std::string>> files;
         // Built from a write that landed in part (some of its sectors, or
         // only the file's new size), and unlike every state before it.
@@ -69,8 +74,6 @@ public:
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
     int MakeFolder(const char* path, mode_t mode) override;
-    // Not simulated (a folder's removal, a folder renamed with what it
-    // holds): under root they fail the test instead of passing unseen.
     int RemoveFolder(const char* path) override;
     int RenameNoReplace(const char* from, const char* to) override;
     int MakeUniqueFile(char* pattern, int flags) override;
@@ -78,13 +81,17 @@ public:
 
 private:
     enum class Kind { Write, Truncate, Sync, SyncFolder, Create, Remove, Rename, MakeFolder };
+    // A folder's names: name -> the file or folder it names.
+    using Names = std::map<std::string, int>;
     struct Step {
         Kind kind;
-        int node = 0;              // the file written, truncated, synced, created, renamed
-        std::string folder, name;  // the folder entry concerned (the new name for a rename)
-        std::string fromFolder, fromName;
+        int node = 0;    // the file written, truncated, synced, created; the file or folder renamed; the folder made
+        int folder = 0;  // the folder whose entry changes or that is synced (the new name's for a rename)
+        std::string name{};  // the entry (the new name for a rename)
+        int fromFolder = 0;
+        std::string fromName{};
         std::int64_t offset = 0;  // write offset, or truncation length
-        std::string bytes;
+        std::string bytes{};
     };
     // How one pending write lands: whole, not at all, or these sectors only
     // (or, with `zeros`, only the file's new size).
@@ -100,11 +107,16 @@ private:
     int NodeOf(int fd);
     int NodeAt(const std::string& realPath);
     int NewNode(const struct stat& real);
+    // The folder at `relative` (under root); one not seen before is taken
+    // as part of the starting state. 0 when there is no folder there.
+    int FolderAt(const std::string& relative);
+    // The file or folder at `relative`, 0 when unknown.
+    int EntryAt(const std::string& relative);
     void Virtualize(struct stat* info, int node) const;
+    int RenameWith(const char* from, const char* to, const std::function<int(const char*, const char*)>& rename);
+    static void ApplyName(std::map<int, Names>& names, const Step& step);
     DiskState Build(const std::vector<int>& pendingData, const std::vector<int>& pendingNames, const Landing& landing,
-                    const std::map<int, std::string>& durable,
-                    const std::map<std::string, std::map<std::string, int>>& entries,
-                    const std::set<std::string>& folders) const;
+                    const std::map<int, std::string>& durable, const std::map<int, Names>& entries) const;
 
     void Record(const Step& step) {
         if (recording_) log_.push_back(step);
@@ -115,9 +127,10 @@ private:
     std::vector<Step> log_;
     // The synced starting state.
     std::map<int, std::string> startContent_;
-    std::map<std::string, std::map<std::string, int>> startEntries_;  // folder -> name -> node
-    std::set<std::string> startFolders_;
+    std::map<int, Names> startEntries_;                             // folder -> its names
     std::map<std::pair<std::uint64_t, std::uint64_t>, int> nodes_;  // real (device, inode) -> node
+    std::set<int> folderNodes_;                                     // the nodes that are folders
+    int rootNode_ = 0;
     std::map<int, int> fdNodes_;
     int nextNode_ = 1;
 };
