@@ -434,8 +434,10 @@ int ReportFailure(std::ostream& err, const std::string& file, const std::excepti
     return ExitFailed;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const PrintingCommand& imprimir) {
+namespace {
+
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const PrintingCommand& imprimir) {
     if (args.empty()) return UsageError(err, "falta la orden");
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -468,4 +470,19 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return entry.run(given, out, err, imprimir);
     }
     return UsageError(err, (IsOption(command) ? "opción desconocida «" : "orden desconocida «") + command + "»");
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const PrintingCommand& imprimir) {
+    const int status = Dispatch(args, out, err, imprimir);
+    // What a command prints (a table, the totals, the help) is its result: a
+    // full disk or a closed pipe under it is a failure, never a success.
+    out.flush();
+    if (status == ExitOk && !out) {
+        err << "empleados: (salida estándar): no se pudo escribir.\n";
+        return ExitFailed;
+    }
+    return status;
 }

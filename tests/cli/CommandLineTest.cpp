@@ -21,6 +21,19 @@ TEST_F(CommandLineTest, HelpAndVersionInSpanishOnStandardOutput) {
     EXPECT_EQ(version.out, "empleados 1.0.0\n");
 }
 
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+    const std::string data = Path("nomina.orv");
+    WriteBytes(data, "");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"--version"}, {"resumen", data}, {"meses", data}}) {
+        // A stream that refuses every write, as a full disk does.
+        std::ostringstream out, err;
+        out.setstate(std::ios::badbit);
+        EXPECT_EQ(RunCommandLine(args, out, err, Imprimir), 1) << args[0];
+        EXPECT_EQ(err.str(), "empleados: (salida estándar): no se pudo escribir.\n") << args[0];
+    }
+}
+
 TEST_F(CommandLineTest, WhatIsNotOursPrintsTheUsageAndExitsWithTwo) {
     const struct {
         std::vector<std::string> args;
