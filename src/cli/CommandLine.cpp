@@ -318,13 +318,19 @@ int RunImprimir(const Given& given, std::ostream&, std::ostream& err, const Prin
     return imprimir(given.files[0], options, err);
 }
 
-// --decimal and --formato, of exportar and importar.
+// --separador, --decimal and --formato, of exportar, importar and resumen
+// (each reads those its entry offers).
 struct SheetOptions {
+    std::optional<char> separator;
     std::optional<char> decimal;
     std::optional<SheetFormat> format;
 };
 
 std::optional<int> ReadSheetOptions(const Given& given, SheetOptions& options, std::ostream& err) {
+    if (const std::string* value = given.Option("--separador")) {
+        options.separator = SeparatorNamed(*value);
+        if (!options.separator) return UsageError(err, "«" + *value + "» no es un separador: «,», «;» o «tab»");
+    }
     if (const std::string* value = given.Option("--decimal")) {
         options.decimal = DecimalNamed(*value);
         if (!options.decimal) return UsageError(err, "«" + *value + "» no es una marca decimal: «.» o «,»");
@@ -346,13 +352,9 @@ int RunImportar(const Given& given, std::ostream&, std::ostream& err, const Prin
 }
 
 int RunExportar(const Given& given, std::ostream&, std::ostream& err, const PrintingCommand&) {
-    std::optional<char> separator;
-    if (const std::string* value = given.Option("--separador")) {
-        separator = SeparatorNamed(*value);
-        if (!separator) return UsageError(err, "«" + *value + "» no es un separador: «,», «;» o «tab»");
-    }
     SheetOptions sheet;
     if (const std::optional<int> usage = ReadSheetOptions(given, sheet, err)) return *usage;
+    const std::optional<char>& separator = sheet.separator;
     const std::optional<char>& decimal = sheet.decimal;
     // "-", as no file, is standard output.
     const bool toFile = given.files.size() > 1 && given.files[1] != "-";
@@ -381,13 +383,9 @@ bool EndsWithPdf(const std::string& path) {
 }
 
 int RunResumen(const Given& given, std::ostream& out, std::ostream& err, const PrintingCommand& imprimir) {
-    std::optional<char> separator;
-    if (const std::string* value = given.Option("--separador")) {
-        separator = SeparatorNamed(*value);
-        if (!separator) return UsageError(err, "«" + *value + "» no es un separador: «,», «;» o «tab»");
-    }
     SheetOptions sheet;
     if (const std::optional<int> usage = ReadSheetOptions(given, sheet, err)) return *usage;
+    const std::optional<char>& separator = sheet.separator;
     const std::string& dataFile = given.files[0];
     // "-", as no file, is standard output.
     const std::optional<std::string> output =

@@ -216,15 +216,19 @@ int PowerCutFileSystem::Stat(const char* path, struct stat* info) {
     return result;
 }
 
+void PowerCutFileSystem::RecordRemoval(const std::string& relative) {
+    const auto [folder, name] = Split(relative);
+    Step step{Kind::Remove};
+    step.folder = FolderAt(folder);
+    step.name = name;
+    Record(step);
+}
+
 int PowerCutFileSystem::Unlink(const char* path) {
     const int result = FileSystem::Unlink(path);
     std::string relative;
     if (result == 0 && Under(path, relative)) {
-        const auto [folder, name] = Split(relative);
-        Step step{Kind::Remove};
-        step.folder = FolderAt(folder);
-        step.name = name;
-        Record(step);
+        RecordRemoval(relative);
     }
     return result;
 }
@@ -310,11 +314,7 @@ int PowerCutFileSystem::RemoveFolder(const char* path) {
     if (result == 0 && under) {
         // Its identity is not handed to whatever takes its inode next.
         nodes_.erase({static_cast<std::uint64_t>(real.st_dev), static_cast<std::uint64_t>(real.st_ino)});
-        const auto [folder, name] = Split(relative);
-        Step step{Kind::Remove};
-        step.folder = FolderAt(folder);
-        step.name = name;
-        Record(step);
+        RecordRemoval(relative);
     }
     return result;
 }

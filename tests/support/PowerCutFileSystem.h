@@ -118,6 +118,8 @@ private:
     DiskState Build(const std::vector<int>& pendingData, const std::vector<int>& pendingNames, const Landing& landing,
                     const std::map<int, std::string>& durable, const std::map<int, Names>& entries) const;
 
+    // The name at `relative` removed from its folder (a file's or a folder's).
+    void RecordRemoval(const std::string& relative);
     void Record(const Step& step) {
         if (recording_) log_.push_back(step);
     }
