@@ -741,6 +741,15 @@ TEST_F(ImportarTest, AnImportIntoANewFileCutOffByASignalLeavesNoDataFile) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // As a program started from a shell: the signals at their default
+            // (this test process, or a test run before it, may ignore SIGPIPE
+            // or hold some), and never waiting forever should the signal be
+            // lost: the alarm ends it, and the status says so.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(s, SIG_DFL);
+            ::alarm(120);
             std::ostringstream out, err;
             ::_exit(RunCommandLine({"importar", data, fifo}, out, err));
         }
