@@ -109,14 +109,14 @@ void EmployeeListModel::StartReading(const std::string& path) {
     // The reading's file stays open on that thread, as a reader, until its
     // last part: a change by this window waits for it as for any reader.
     stop_ = std::make_shared<std::atomic<bool>>(false);
-    reader_ = std::thread([this, number, showing = showingParts_, stop = stop_, reading = std::move(reading),
-                           gathered = std::move(gathered)]() mutable {
+    reader_ = std::thread([this, number, showing = showingParts_, later = laterPart, stop = stop_,
+                           reading = std::move(reading), gathered = std::move(gathered)]() mutable {
         bool read = true;
         QString problem;
         try {
             while (!reading->Done()) {
                 if (stop->load()) return;
-                auto part = std::make_shared<RosterPart>(reading->ReadPart(laterPart));
+                auto part = std::make_shared<RosterPart>(reading->ReadPart(later));
                 if (showing)
                     QMetaObject::invokeMethod(
                         this, [this, number, part] { ShowPart(number, *part); }, Qt::QueuedConnection);
