@@ -91,7 +91,7 @@ RosterPart RosterReading::ReadPart(std::size_t count) {
             Pack(record, part.arena);
         }
         read_ += static_cast<std::int64_t>(n);
-        if (Done()) file_.Close();
+        if (Done() && file_.state() == TRecordFile::State::Open) file_.Close();
     } catch (...) {
         try {
             file_.Close();

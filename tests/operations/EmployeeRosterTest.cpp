@@ -114,6 +114,18 @@ TEST(EmployeeRoster, AReadingInPartsHoldsTheFileAsAReaderUntilItsLastPart) {
     ::close(fd);
 }
 
+TEST(EmployeeRoster, AnEmptyFileHasNoRowsWhetherReadWholeOrInParts) {
+    QTemporaryDir dir;
+    const std::string path = WriteFile(dir, {});
+    EmployeeRoster roster;
+    roster.Load(path);
+    EXPECT_EQ(roster.Total(), 0);
+    EXPECT_EQ(roster.RowCount(), 0u);
+    RosterReading reading(path);
+    EXPECT_TRUE(reading.Done());
+    EXPECT_TRUE(reading.ReadPart(10).starts.empty());
+}
+
 TEST(EmployeeRoster, AFileThatCannotBeReadLeavesTheRosterAsItWas) {
     QTemporaryDir dir;
     const std::string path = WriteFile(dir, {Record("Ana")});
