@@ -11,9 +11,10 @@
 //   bench_commands print  FILE PDF REPS        "Imprimir todos los Empleados"
 //   bench_commands lines  FILE TEXT            the listing's lines as Latin-1 text (the peer's input)
 //   bench_commands list   FILE SOUGHT REPS     the list window: prints instead
-//       <open s> <keystroke s> <sort s> <peak KiB>: opened to its first painted
-//       rows, the first letter of SOUGHT typed to the rows painted, sorted by
-//       Nombre to the rows painted (medians)
+//       <open s> <keystroke s> <sort s> <peak KiB> <read s>: opened to its
+//       first painted rows, the first letter of SOUGHT typed to the rows
+//       painted, sorted by Nombre to the rows painted, opened to the whole
+//       file read (medians; the search and the sort once it is read)
 #include <QApplication>
 #include "platform/HeapTuning.h"
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <string>
 #include <vector>
 #include "BenchDialogs.h"
@@ -145,17 +147,24 @@ private:
     bool painted_ = false;
 };
 
-// The list window, open and painted; the time it took.
-double OpenList(TForm1& form) {
+// The list window, open and painted; the time it took, and the time until
+// the whole file was read (the rows of what was read show meanwhile).
+std::pair<double, double> OpenList(TForm1& form) {
     bool painted = false;
-    const double t = Seconds([&] {
-        form.ShowEmployeeList();
+    const auto start = Clock::now();
+    form.ShowEmployeeList();
+    {
         PaintWatch watch(form.EmployeeList()->Table()->viewport());
         watch.SecondsToPaint([] {});
         painted = true;
-    });
+    }
+    const double shown = std::chrono::duration<double>(Clock::now() - start).count();
     if (!painted || form.EmployeeList()->Table()->model()->rowCount() == 0) Fail("the list shows no rows");
-    return t;
+    while (form.EmployeeList()->Model()->Reading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double whole = std::chrono::duration<double>(Clock::now() - start).count();
+    if (form.EmployeeList()->Model()->Roster().Total() != form.EmployeeList()->Model()->Roster().Expected())
+        Fail("the list was not read whole");
+    return {shown, whole};
 }
 
 void CloseList(TForm1& form) {
@@ -315,10 +324,11 @@ int main(int argc, char** argv) {
     if (command == "list" && args.size() == 4) {
         Program p(file);
         const int reps = std::stoi(args[3]);
-        std::vector<double> opens, keystrokes, sorts;
+        std::vector<double> opens, wholes, keystrokes, sorts;
         for (int r = 0; r <= reps; ++r) {  // the first run warms up
-            const double t = OpenList(p.form);
-            if (r > 0) opens.push_back(t);
+            const auto [shown, whole] = OpenList(p.form);
+            if (r > 0) opens.push_back(shown);
+            if (r > 0) wholes.push_back(whole);
             if (r < reps) CloseList(p.form);
         }
         EmployeeListWindow* list = p.form.EmployeeList();
@@ -335,7 +345,8 @@ int main(int argc, char** argv) {
             const double t = watch.SecondsToPaint([&] { list->Table()->sortByColumn(1, Qt::AscendingOrder); });
             if (r > 0) sorts.push_back(t);
         }
-        std::printf("%.6f %.6f %.6f %ld\n", Median(opens), Median(keystrokes), Median(sorts), PeakKiB());
+        std::printf("%.6f %.6f %.6f %ld %.6f\n", Median(opens), Median(keystrokes), Median(sorts), PeakKiB(),
+                    Median(wholes));
         return 0;
     }
     Fail("unknown command " + command);

@@ -52,13 +52,9 @@ std::uint64_t ScaledRounded(std::uint64_t m, int r, int s) {
 // below 1), then rounds to the cent by the first dropped digit. The same two
 // roundings here, in exact integer arithmetic instead of printf, for every
 // amount below 10^18 (the rest go to FormatNumber itself).
-std::size_t WriteMoney(Extended value, char* out) {
+bool SplitMoney(Extended value, MoneyParts& parts) {
     const Extended magnitude = std::fabs(value);
-    if (!(magnitude < 1e18L)) {
-        const std::string text = FormatNumber(value, 0, 2);
-        std::memcpy(out, text.data(), text.size());
-        return text.size();
-    }
+    if (!(magnitude < 1e18L)) return false;
     std::uint64_t integer = 0;
     std::uint64_t fraction = 0;  // `kept` decimal digits
     int kept = 0;
@@ -104,11 +100,24 @@ std::size_t WriteMoney(Extended value, char* out) {
             cents = 0;
         }
     }
+    parts.negative = value < 0;
+    parts.units = integer;
+    parts.cents = static_cast<unsigned>(cents);
+    return true;
+}
+
+std::size_t WriteMoney(Extended value, char* out) {
+    MoneyParts parts;
+    if (!SplitMoney(value, parts)) {
+        const std::string text = FormatNumber(value, 0, 2);
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    }
     char* p = out;
-    if (value < 0) *p++ = '-';
-    p = std::to_chars(p, p + 24, integer).ptr;
+    if (parts.negative) *p++ = '-';
+    p = std::to_chars(p, p + 24, parts.units).ptr;
     *p++ = '.';
-    *p++ = static_cast<char>('0' + cents / 10);
-    *p++ = static_cast<char>('0' + cents % 10);
+    *p++ = static_cast<char>('0' + parts.cents / 10);
+    *p++ = static_cast<char>('0' + parts.cents % 10);
     return static_cast<std::size_t>(p - out);
 }

@@ -46,38 +46,114 @@ std::uint64_t KeyPart(std::string_view key, std::size_t from) {
 
 }  // namespace
 
-void EmployeeRoster::Load(const std::string& path) {
-    TRecordFile file;
-    file.Bind(path);
-    file.ReopenForReading();
-    std::vector<char> arena;
-    std::vector<std::uint64_t> starts;
+void RosterPart::Append(const RosterPart& more) {
+    const std::uint64_t base = arena.size();
+    arena.insert(arena.end(), more.arena.begin(), more.arena.end());
+    for (const std::uint64_t start : more.starts) starts.push_back(base + start);
+}
+
+RosterReading::RosterReading(const std::string& path) {
+    file_.Bind(path);
+    file_.ReopenForReading();
     try {
-        const std::int64_t count = file.RecordCount();
+        total_ = file_.RecordCount();
         // Rows are numbered in 32 bits: 4,294,967,295 records would be a
         // file of 1.3 terabytes, read whole into memory.
-        if (count > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-        starts.reserve(static_cast<std::size_t>(count));
-        // Room for names of about twenty bytes and short other texts (what
-        // is never written is never touched, so costs no memory).
-        arena.reserve(static_cast<std::size_t>(count) * (PayBytes + 4 + 56));
-        TEmpleado record;
-        for (std::int64_t i = 0; i < count; ++i) {
-            file.ReadRecord(record);
-            starts.push_back(arena.size());
-            Pack(record, arena);
-        }
-        file.Close();
+        if (total_ > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+        if (total_ == 0) file_.Close();
     } catch (...) {
         try {
-            file.Close();
+            file_.Close();
         } catch (...) {}
         throw;
     }
-    arena_ = std::move(arena);
-    starts_ = std::move(starts);
+}
+
+RosterReading::~RosterReading() {
+    if (file_.state() != TRecordFile::State::Open) return;
+    try {
+        file_.Close();
+    } catch (...) {}
+}
+
+RosterPart RosterReading::ReadPart(std::size_t count) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), total_ - read_));
+    RosterPart part;
+    try {
+        part.starts.reserve(n);
+        // Room for names of about twenty bytes and short other texts (what
+        // is never written is never touched, so costs no memory).
+        part.arena.reserve(n * (PayBytes + 4 + 56));
+        TEmpleado record;
+        for (std::size_t i = 0; i < n; ++i) {
+            file_.ReadRecord(record);
+            part.starts.push_back(part.arena.size());
+            Pack(record, part.arena);
+        }
+        read_ += static_cast<std::int64_t>(n);
+        if (Done() && file_.state() == TRecordFile::State::Open) file_.Close();
+    } catch (...) {
+        try {
+            file_.Close();
+        } catch (...) {}
+        throw;
+    }
+    return part;
+}
+
+void EmployeeRoster::Load(const std::string& path) {
+    RosterReading reading(path);
+    Replace(reading.ReadPart(static_cast<std::size_t>(reading.Total())));
+}
+
+void EmployeeRoster::Replace(RosterPart&& whole) {
+    arena_ = std::move(whole.arena);
+    starts_ = std::move(whole.starts);
+    expected_ = Total();
     liquidos_.clear();
     SortAll();
+}
+
+void EmployeeRoster::Begin(std::int64_t expected) {
+    arena_.clear();
+    starts_.clear();
+    order_.clear();
+    rows_.clear();
+    liquidos_.clear();
+    expected_ = expected;
+    // As a whole reading reserves: untouched room costs no memory.
+    arena_.reserve(static_cast<std::size_t>(expected) * (PayBytes + 4 + 56));
+    starts_.reserve(static_cast<std::size_t>(expected));
+}
+
+void EmployeeRoster::Take(RosterPart&& part) {
+    if (starts_.empty()) {
+        // The first part is the start of the arena as it is (the room
+        // reserved for the rest goes with it if it has more).
+        if (part.arena.capacity() >= arena_.capacity()) {
+            arena_ = std::move(part.arena);
+            starts_ = std::move(part.starts);
+            return;
+        }
+    }
+    RosterPart all;
+    all.arena.swap(arena_);
+    all.starts.swap(starts_);
+    all.Append(part);
+    arena_.swap(all.arena);
+    starts_.swap(all.starts);
+}
+
+std::vector<std::uint32_t> EmployeeRoster::UnplacedRows() const {
+    std::vector<std::uint32_t> rows;
+    for (auto r = static_cast<std::uint32_t>(order_.size()); r < starts_.size(); ++r)
+        if (search_.MatchesEveryone() || Matches(r)) rows.push_back(r);
+    return rows;
+}
+
+void EmployeeRoster::PlaceAtTheEnd(const std::vector<std::uint32_t>& rows) {
+    for (auto r = static_cast<std::uint32_t>(order_.size()); r < starts_.size(); ++r) order_.push_back(r);
+    rows_.insert(rows_.end(), rows.begin(), rows.end());
 }
 
 std::string_view EmployeeRoster::TextOf(std::uint32_t record, Text text) const {
@@ -140,9 +216,11 @@ void EmployeeRoster::SortAll() {
     std::iota(order_.begin(), order_.end(), 0u);
     if (column_ == Column::Liquido) {
         if (liquidos_.size() != n) {
+            // Records are only ever added after those computed already.
+            const std::size_t from = liquidos_.size() < n ? liquidos_.size() : 0;
             liquidos_.resize(n);
             // A pay the sheet cannot compute sorts before every other.
-            for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t i = from; i < n; ++i)
                 liquidos_[i] =
                     static_cast<double>(Liquido(Record(i)).value_or(-std::numeric_limits<Extended>::infinity()));
         }

@@ -61,6 +61,14 @@ bool ExactCents::AddPrinted(std::string_view text) {
     return true;
 }
 
+void ExactCents::AddParts(const MoneyParts& amount) {
+    // units × 100 + cents: units are at most 10^18, so the cents fill the
+    // first limb and leave at most 100 in the second.
+    constexpr std::uint64_t Split = LimbBase / 100;
+    const Limbs value{(amount.units % Split) * 100 + amount.cents, amount.units / Split, 0, 0};
+    AddLimbs(amount.negative ? negative_ : positive_, value);
+}
+
 void ExactCents::Add(const ExactCents& other) {
     AddLimbs(positive_, other.positive_);
     AddLimbs(negative_, other.negative_);

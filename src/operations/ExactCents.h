@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "data/MoneyText.h"
 
 // A sum of amounts to the cent, kept exactly in decimal: each amount comes
 // in as the text a pay sheet prints ("-1234.56"), never as a binary value,
@@ -19,6 +20,9 @@ public:
     // digits, no blanks. False (nothing added) for any other text, as the
     // exponent form of amounts of 10^36 and more, or "NAN" and "INF".
     bool AddPrinted(std::string_view text);
+    // Adds the amount whose printed text `amount` is the parts of: the same
+    // as AddPrinted of that text, without writing it.
+    void AddParts(const MoneyParts& amount);
     void Add(const ExactCents& other);
 
     // The sum as the sheets write amounts: "-", digits (no grouping), "."

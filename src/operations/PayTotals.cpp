@@ -10,17 +10,12 @@
 
 namespace {
 
-// The amounts of one sheet as it prints them (without its padding), in the
-// sheet's order; empty texts past the step where the pay failed.
+// An amount as the sheet prints it (without its padding).
 struct Printed {
-    Printed() = default;
     explicit Printed(Extended value) : length(WriteMoney(value, text)) {}
     std::string_view View() const { return {text, length}; }
-    char text[64] = {};
+    char text[64];
     std::size_t length = 0;
-};
-struct PrintedAmounts {
-    Printed bruto, irp, disse, bps, adelantos, liquido;
 };
 
 }  // namespace
@@ -32,47 +27,53 @@ void AddToPayTotals(PayTotals& totals, std::int64_t record, const TEmpleado& emp
     };
     // The steps of the sheet, in its order: where it stops, so do we.
     PayComputation pay(empleado);
-    PrintedAmounts printed;
+    Extended values[6];
     try {
-        printed.bruto = Printed(pay.Gross());
+        values[0] = pay.Gross();
     } catch (const EOverflow& e) {
         leaveOut(std::string("el Sueldo Bruto no se puede calcular (") + e.what() + ")");
         return;
     }
-    printed.irp = Printed(pay.Deduction(TasaIRP));
-    printed.disse = Printed(pay.Deduction(TasaDISSE));
-    printed.bps = Printed(pay.Deduction(TasaBPS));
-    printed.adelantos = Printed(Widen(empleado.AdelantosPedidos));
+    values[1] = pay.Deduction(TasaIRP);
+    values[2] = pay.Deduction(TasaDISSE);
+    values[3] = pay.Deduction(TasaBPS);
+    values[4] = Widen(empleado.AdelantosPedidos);
     try {
-        printed.liquido = Printed(pay.Net());
+        values[5] = pay.Net();
     } catch (const EOverflow& e) {
         leaveOut(std::string("el Sueldo Líquido no se puede calcular (") + e.what() + ")");
         return;
     }
 
+    ExactCents PayTotals::*const totalOf[6] = {&PayTotals::bruto, &PayTotals::irp,       &PayTotals::disse,
+                                               &PayTotals::bps,   &PayTotals::adelantos, &PayTotals::liquido};
+    // Below 10^18 every amount prints in fixed form with two decimals: added
+    // from its parts, without the text (nearly every payroll's every amount).
+    MoneyParts parts[6];
+    bool fixed = true;
+    for (int i = 0; i < 6 && fixed; ++i) fixed = SplitMoney(values[i], parts[i]);
+    if (fixed) {
+        for (int i = 0; i < 6; ++i) (totals.*totalOf[i]).AddParts(parts[i]);
+        for (int i = 1; i <= 3; ++i) totals.descuentos.AddParts(parts[i]);
+        ++totals.included;
+        return;
+    }
+
     // Added to a sum of its own first, so a later amount that does not fit
     // leaves the totals without any of this employee's amounts.
-    const struct {
-        const char* caption;
-        const Printed& text;
-        ExactCents PayTotals::*total;
-    } amounts[] = {
-        {"el Sueldo Bruto se imprime", printed.bruto, &PayTotals::bruto},
-        {"el I.R.P. (3,25%) se imprime", printed.irp, &PayTotals::irp},
-        {"el DISSE (3%) se imprime", printed.disse, &PayTotals::disse},
-        {"el B.P.S. (13%) se imprime", printed.bps, &PayTotals::bps},
-        {"los Adelantos Pedidos se imprimen", printed.adelantos, &PayTotals::adelantos},
-        {"el Sueldo Líquido se imprime", printed.liquido, &PayTotals::liquido},
+    static const char* const captions[6] = {
+        "el Sueldo Bruto se imprime", "el I.R.P. (3,25%) se imprime",      "el DISSE (3%) se imprime",
+        "el B.P.S. (13%) se imprime", "los Adelantos Pedidos se imprimen", "el Sueldo Líquido se imprime",
     };
     ExactCents own[6];
     for (int i = 0; i < 6; ++i) {
-        if (!own[i].AddPrinted(amounts[i].text.View())) {
-            leaveOut(std::string(amounts[i].caption) + " «" + std::string(amounts[i].text.View()) +
-                     "», no con dos decimales");
+        const Printed text(values[i]);
+        if (!own[i].AddPrinted(text.View())) {
+            leaveOut(std::string(captions[i]) + " «" + std::string(text.View()) + "», no con dos decimales");
             return;
         }
     }
-    for (int i = 0; i < 6; ++i) (totals.*(amounts[i].total)).Add(own[i]);
+    for (int i = 0; i < 6; ++i) (totals.*totalOf[i]).Add(own[i]);
     totals.descuentos.Add(own[1]);
     totals.descuentos.Add(own[2]);
     totals.descuentos.Add(own[3]);

@@ -6,6 +6,23 @@
 #include <stdexcept>
 #include "data/Errors.h"
 
+struct QtPrinterCanvas::GlyphTable {
+    QFont font;
+    int resolution = 0;
+    QRawFont rawFont;
+    // Filled as characters turn up: Latin-1 in the array, the few other
+    // characters of Windows-1252 (and any other) in the hash.
+    std::array<Glyph, 256> latin1{};
+    QHash<char16_t, Glyph> others;
+};
+
+// The table of the last document's font. Made once and never destroyed: the
+// raw font must not outlive the application's font engines at exit.
+std::shared_ptr<QtPrinterCanvas::GlyphTable>& QtPrinterCanvas::LastGlyphTable() {
+    static auto* last = new std::shared_ptr<GlyphTable>();
+    return *last;
+}
+
 QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color)
     : printer_(printer), font_(font, &printer) {
     printer_.setDocName(QString());
@@ -18,9 +35,19 @@ QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer, const QFont& font, const QCo
     descent_ = metrics.descent();
     height_ = metrics.height();
     // The bold or italic face comes with the styled font's own raw font;
-    // underline and strikeout are drawn with each run.
-    rawFont_ = QRawFont::fromFont(font_);
-    run_.setRawFont(rawFont_);
+    // underline and strikeout are drawn with each run. Looking a glyph up
+    // loads its outline: a document in the same font as the last one uses
+    // what that one looked up.
+    std::shared_ptr<GlyphTable>& last = LastGlyphTable();
+    glyphs_ = last;
+    if (!glyphs_ || glyphs_->font != font_ || glyphs_->resolution != printer_.resolution()) {
+        glyphs_ = std::make_shared<GlyphTable>();
+        glyphs_->font = font_;
+        glyphs_->resolution = printer_.resolution();
+        glyphs_->rawFont = QRawFont::fromFont(font_);
+        last = glyphs_;
+    }
+    run_.setRawFont(glyphs_->rawFont);
     run_.setUnderline(font_.underline());
     run_.setStrikeOut(font_.strikeOut());
     drawBlanks_ = font_.underline() || font_.strikeOut();
@@ -35,14 +62,16 @@ int QtPrinterCanvas::PageHeight() const { return printer_.height(); }
 
 const QtPrinterCanvas::Glyph& QtPrinterCanvas::GlyphOf(QChar c) const {
     const char16_t code = c.unicode();
-    Glyph& glyph = code < latin1_.size() ? latin1_[code] : others_[code];
+    GlyphTable& table = *glyphs_;
+    Glyph& glyph = code < table.latin1.size() ? table.latin1[code] : table.others[code];
     if (!glyph.known) {
+        const QRawFont& rawFont = table.rawFont;
         int count = 1;
-        if (!rawFont_.glyphIndexesForChars(&c, 1, &glyph.index, &count) || count != 1) glyph.index = 0;
+        if (!rawFont.glyphIndexesForChars(&c, 1, &glyph.index, &count) || count != 1) glyph.index = 0;
         QPointF advance;
-        if (rawFont_.advancesForGlyphIndexes(&glyph.index, &advance, 1))
+        if (rawFont.advancesForGlyphIndexes(&glyph.index, &advance, 1))
             glyph.advance = static_cast<int>(std::lround(advance.x()));
-        glyph.blank = rawFont_.pathForGlyph(glyph.index).isEmpty();
+        glyph.blank = rawFont.pathForGlyph(glyph.index).isEmpty();
         glyph.known = true;
     }
     return glyph;

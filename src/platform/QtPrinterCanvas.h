@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <QVector>
 #include <array>
+#include <memory>
 #include "platform/PrinterCanvas.h"
 
 class QPrinter;
@@ -40,21 +41,21 @@ private:
         bool blank = false;  // nothing to draw: a space
         bool known = false;
     };
+    // The glyphs of one font on one resolution, kept from one document to
+    // the next (the pay slips are a document each).
+    struct GlyphTable;
+    static std::shared_ptr<GlyphTable>& LastGlyphTable();
     const Glyph& GlyphOf(QChar c) const;
 
     QPrinter& printer_;
     QPainter painter_;
     QFont font_;
-    QRawFont rawFont_;
+    std::shared_ptr<GlyphTable> glyphs_;
     // With underline or strikeout the blanks carry the line, so they are drawn too.
     bool drawBlanks_ = false;
     int ascent_ = 0;
     int descent_ = 0;
     int height_ = 0;
-    // Filled as characters turn up: Latin-1 in the array, the few other
-    // characters of Windows-1252 (and any other) in the hash.
-    mutable std::array<Glyph, 256> latin1_{};
-    mutable QHash<char16_t, Glyph> others_;
     // Kept from line to line so that drawing a line allocates nothing.
     QGlyphRun run_;
     QVector<quint32> indexes_;

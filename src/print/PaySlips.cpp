@@ -16,6 +16,8 @@ bool WritePaySlips(ProgramState& state, TPrinter& printer, const std::string& fo
     const std::int64_t count = state.Archivo.RecordCount();
     QPrinter& qprinter = printer.QtPrinter();
     qprinter.setOutputFormat(QPrinter::PdfFormat);
+    std::vector<std::string> written;
+    written.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
         state.Archivo.Seek(i);
         state.Archivo.ReadRecord(state.Empleado);
@@ -29,9 +31,16 @@ bool WritePaySlips(ProgramState& state, TPrinter& printer, const std::string& fo
         } catch (const EOverflow& e) {
             stopped.push_back({i + 1, name, e.what()});
         }
-        KeepWholePdf(path.c_str());
+        CheckWholePdf(path.c_str());
+        written.push_back(path);
         if (progress && !progress(i + 1, count)) return false;
     }
+    // Every slip is synced before the folder takes its name, all of them at
+    // the end: by then the system has written them out (each was started on
+    // its way when it was checked), and each sync waits for less. A sync
+    // after each slip waited for the whole write every time (measured: 11 ms
+    // a slip against 3 ms at the end).
+    for (const std::string& path : written) SyncWrittenFile(path.c_str());
     if (beforeCommit) beforeCommit();
     staged.Commit();
     return true;

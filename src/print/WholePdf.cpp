@@ -22,16 +22,30 @@ void RequireWholePdf(int fd) {
     if (got != length || !end.ends_with("%%EOF")) throw EInOutError(InOutCode::DiskFull);
 }
 
-void KeepWholePdf(const char* path) {
+void CheckWholePdf(const char* path) {
     FileSystem& fs = CurrentFileSystem();
     const int fd = fs.Open(path, O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
     try {
         RequireWholePdf(fd);
-        if (fs.Sync(fd) != 0) throw EInOutError(InOutCodeFor(errno));
     } catch (const EInOutError& e) {
         fs.Close(fd);
         throw EInOutError(e.ErrorCode, path);
+    }
+    // Only a hint: the sync that follows is what counts, and it fails if
+    // the writing does.
+    fs.StartWriteback(fd, 0, 0);
+    if (fs.Close(fd) != 0) throw EInOutError(InOutCodeFor(errno), path);
+}
+
+void SyncWrittenFile(const char* path) {
+    FileSystem& fs = CurrentFileSystem();
+    const int fd = fs.Open(path, O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
+    if (fs.Sync(fd) != 0) {
+        const int error = errno;
+        fs.Close(fd);
+        throw EInOutError(InOutCodeFor(error), path);
     }
     if (fs.Close(fd) != 0) throw EInOutError(InOutCodeFor(errno), path);
 }

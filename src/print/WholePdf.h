@@ -6,6 +6,11 @@
 // seam; throws EInOutError (disk full) when it is not whole.
 void RequireWholePdf(int fd);
 
-// The PDF Qt's writer left at `path`: required whole, then its data synced to
-// the disk, through the file-system seam; throws EInOutError naming `path`.
-void KeepWholePdf(const char* path);
+// The PDF Qt's writer left at `path`: required whole, and its data on its
+// way to the disk (the system is asked to start writing it, without waiting:
+// SyncWrittenFile waits for it), through the file-system seam; throws
+// EInOutError naming `path`.
+void CheckWholePdf(const char* path);
+// The data of the file at `path` synced to the disk, through the seam;
+// throws EInOutError naming `path`.
+void SyncWrittenFile(const char* path);

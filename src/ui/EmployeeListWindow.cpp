@@ -80,6 +80,14 @@ EmployeeListWindow::EmployeeListWindow(TForm1& form) : QWidget(&form, Qt::Window
         SetCurrentRecord(recordBeforeReset_);
         ShowCount();
     });
+    connect(model_, &EmployeeListModel::PartShown, this, &EmployeeListWindow::ShowCount);
+    connect(model_, &EmployeeListModel::ReadingEnded, this, [this](bool whole, const QString& problem) {
+        if (whole)
+            problem_->hide();
+        else
+            ShowProblem(problem);
+        ShowCount();
+    });
     connect(table_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenRow(index.row()); });
 
@@ -95,14 +103,17 @@ EmployeeListWindow::EmployeeListWindow(TForm1& form) : QWidget(&form, Qt::Window
 void EmployeeListWindow::Reload() {
     if (form_.State.Archivo.state() == TRecordFile::State::Unbound) return;
     try {
-        model_->Load(form_.State.Archivo.name());
-        problem_->hide();
+        model_->StartReading(form_.State.Archivo.name());
     } catch (const std::exception& e) {
-        problem_->setText(QStringLiteral("No se pudo leer el archivo: %1").arg(QString::fromLocal8Bit(e.what())));
-        problem_->show();
+        ShowProblem(QString::fromLocal8Bit(e.what()));
     }
     WatchBoundFile();
     ShowCount();
+}
+
+void EmployeeListWindow::ShowProblem(const QString& problem) {
+    problem_->setText(QStringLiteral("No se pudo leer el archivo: %1").arg(problem));
+    problem_->show();
 }
 
 void EmployeeListWindow::WatchBoundFile() {
@@ -114,11 +125,17 @@ void EmployeeListWindow::WatchBoundFile() {
 }
 
 void EmployeeListWindow::ShowCount() {
-    const std::int64_t total = model_->Roster().Total();
-    count_->setText(QStringLiteral("%1 de %2 %3")
-                        .arg(model_->Roster().RowCount())
-                        .arg(total)
-                        .arg(total == 1 ? QStringLiteral("empleado") : QStringLiteral("empleados")));
+    // While the file is read the rows are of what was read so far: how many
+    // that is is said beside the file's count.
+    const EmployeeRoster& roster = model_->Roster();
+    const std::int64_t total = roster.Expected();
+    QString text = QStringLiteral("%1 de %2 %3")
+                       .arg(roster.RowCount())
+                       .arg(total)
+                       .arg(total == 1 ? QStringLiteral("empleado") : QStringLiteral("empleados"));
+    if (model_->Reading() && roster.Total() < total)
+        text += QStringLiteral(" (leyendo el archivo: %1 leídos)").arg(roster.Total());
+    count_->setText(text);
 }
 
 std::optional<std::int64_t> EmployeeListWindow::CurrentRecord() const {

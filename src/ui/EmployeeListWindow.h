@@ -24,11 +24,14 @@ public:
 
     // Reads the bound data file again; the search, the sort and the record
     // the cursor is on stay. A failure is said in the window, the rows stay.
+    // The first reading shows its rows as they are read; a later one shows
+    // the rows as they were until it is whole.
     void Reload();
 
     QLineEdit* SearchBox() const { return search_; }
     QTableView* Table() const { return table_; }
-    QLabel* CountShown() const { return count_; }  // "12 de 340 empleados"
+    // "12 de 340 empleados"; while the file is read, with how many were read.
+    QLabel* CountShown() const { return count_; }
     EmployeeListModel* Model() const { return model_; }
 
 protected:
@@ -36,6 +39,7 @@ protected:
 
 private:
     void ShowCount();
+    void ShowProblem(const QString& problem);
     void OpenRow(int row);
     void WatchBoundFile();
     std::optional<std::int64_t> CurrentRecord() const;

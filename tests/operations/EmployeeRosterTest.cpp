@@ -2,8 +2,11 @@
 // and sorted in memory.
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include "data/Errors.h"
+#include "data/Posix.h"
 #include "data/RecordFile.h"
 #include "operations/EmployeeRoster.h"
 #include "support/Employees.h"
@@ -58,6 +61,69 @@ TEST(EmployeeRoster, ReadsAFileAWindowHoldsAndKeepsItsSearchAndSortAcrossReads) 
     EXPECT_EQ(Rows(roster), (std::vector<std::int64_t>{4, 1, 2, 3, 0}));
     EXPECT_EQ(roster.RowOf(2), std::optional<std::size_t>(2));
     window.Close();
+}
+
+// Read in parts, a record at a time, with the search and the sort changed
+// on the way: the rows are at every step those of the records taken, and at
+// the end those of the file read whole.
+TEST(EmployeeRoster, ReadInPartsItEndsWithTheRowsOfAWholeReading) {
+    QTemporaryDir dir;
+    const std::string path =
+        WriteFile(dir, {Record("Ana"), Record("Bruno"), Record("anabel"), Record("Carla"), Record("Mariana")});
+    EmployeeRoster whole;
+    whole.Search("an");
+    whole.Sort(EmployeeRoster::Column::Nombre, false);
+    whole.Load(path);
+
+    EmployeeRoster roster;
+    roster.Search("an");
+    RosterReading reading(path);
+    roster.Begin(reading.Total());
+    EXPECT_EQ(roster.Expected(), 5);
+    const std::vector<std::vector<std::int64_t>> rowsAfter = {{0}, {0}, {0, 2}, {2, 0}, {4, 2, 0}};
+    for (std::size_t part = 0; !reading.Done(); ++part) {
+        roster.Take(reading.ReadPart(1));
+        if (part == 3) roster.Sort(EmployeeRoster::Column::Nombre, false);
+        if (roster.PlacesAtTheEnd())
+            roster.PlaceAtTheEnd(roster.UnplacedRows());
+        else
+            roster.PlaceAll();
+        EXPECT_EQ(Rows(roster), rowsAfter[part]) << part;
+        EXPECT_EQ(roster.Total(), static_cast<std::int64_t>(part + 1));
+    }
+    EXPECT_EQ(Rows(roster), Rows(whole));
+    // The reading held the file as a reader until its last part, and no more.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(TryLock(fd, LockByte::Change, F_WRLCK));
+    ::close(fd);
+}
+
+TEST(EmployeeRoster, AReadingInPartsHoldsTheFileAsAReaderUntilItsLastPart) {
+    QTemporaryDir dir;
+    const std::string path = WriteFile(dir, {Record("Ana"), Record("Bruno")});
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        RosterReading reading(path);
+        reading.ReadPart(1);
+        // Half read, it holds the file as a reader: a change waits.
+        EXPECT_FALSE(TryLock(fd, LockByte::Change, F_WRLCK));
+    }
+    EXPECT_TRUE(TryLock(fd, LockByte::Change, F_WRLCK));  // dropped, it lets go
+    ::close(fd);
+}
+
+TEST(EmployeeRoster, AnEmptyFileHasNoRowsWhetherReadWholeOrInParts) {
+    QTemporaryDir dir;
+    const std::string path = WriteFile(dir, {});
+    EmployeeRoster roster;
+    roster.Load(path);
+    EXPECT_EQ(roster.Total(), 0);
+    EXPECT_EQ(roster.RowCount(), 0u);
+    RosterReading reading(path);
+    EXPECT_TRUE(reading.Done());
+    EXPECT_TRUE(reading.ReadPart(10).starts.empty());
 }
 
 TEST(EmployeeRoster, AFileThatCannotBeReadLeavesTheRosterAsItWas) {

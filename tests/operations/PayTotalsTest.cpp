@@ -1,6 +1,7 @@
 // The payroll's totals: exact sums of the amounts as each sheet prints them,
 // and every employee left out named with the reason.
 #include <gtest/gtest.h>
+#include "data/MoneyText.h"
 #include "data/NumberText.h"
 #include "operations/ExactCents.h"
 #include "operations/PayComputation.h"
@@ -32,6 +33,42 @@ TEST(ExactCents, SumsPrintedAmountsExactlyWhateverTheirSizeAndSign) {
         EXPECT_EQ(sum.Text(), c.sum);
         EXPECT_EQ(sum.Text(','), std::string(c.sum).replace(c.sum.size() - 3, 1, ","));
     }
+}
+
+// An amount added from its parts is the amount its printed text adds, at
+// the cent's roundings, the sign of a zero and the largest fixed amounts.
+TEST(ExactCents, AnAmountAddedFromItsPartsIsItsPrintedText) {
+    const Extended values[] = {0,
+                               -0.0L,
+                               0.004L,
+                               -0.004L,
+                               0.005L,
+                               0.995L,
+                               -0.995L,
+                               1.005L,
+                               12.345L,
+                               160 * 52.5L,
+                               1e16L,
+                               1e16L - 0.5L,
+                               99999999999999999.99L,
+                               9.99999999999999999e17L,
+                               -9.99999999999999999e17L,
+                               123456789012.3456789L};
+    for (const Extended value : values) {
+        char text[64];
+        const std::string printed(text, WriteMoney(value, text));
+        MoneyParts parts;
+        ASSERT_TRUE(SplitMoney(value, parts)) << printed;
+        ExactCents fromParts, fromText;
+        fromParts.AddParts(parts);
+        fromParts.AddParts(parts);
+        ASSERT_TRUE(fromText.AddPrinted(printed)) << printed;
+        ASSERT_TRUE(fromText.AddPrinted(printed)) << printed;
+        EXPECT_EQ(fromParts.Text(), fromText.Text()) << printed;
+        EXPECT_EQ(fromParts.IsZero(), fromText.IsZero()) << printed;
+    }
+    MoneyParts parts;
+    for (const Extended beyond : {1e18L, -1e18L, 1e30L}) EXPECT_FALSE(SplitMoney(beyond, parts));
 }
 
 TEST(ExactCents, RefusesWhatIsNoAmountWithTwoDecimals) {

@@ -202,6 +202,44 @@ TEST_F(EmployeeListTest, TheRowsFollowTheWindowsDelete) {
     EXPECT_EQ(Column(list, 1), (QStringList{"Juan Pérez", "Ana Ruiz", "Ángel Nuñez", "Ana Ruiz"}));
 }
 
+// A large file shows its first rows before the rest is read: here parts of
+// two records, then one, the later ones handed over through the event loop,
+// so nothing but the first part shows before the events run.
+TEST_F(EmployeeListTest, TheFirstRowsShowWhileTheRestIsRead) {
+    struct SmallParts {
+        SmallParts() { EmployeeListModel::SetPartSizes(2, 1); }
+        ~SmallParts() { EmployeeListModel::SetPartSizes(2048, 65536); }
+    } smallParts;
+    OpenStaff();
+    form->ShowEmployeeList();
+    EmployeeListWindow* list = form->EmployeeList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Model()->Reading());
+    EXPECT_EQ(Column(list, 0), (QStringList{"1", "2"}));
+    EXPECT_EQ(list->CountShown()->text(), QStringLiteral("2 de 5 empleados (leyendo el archivo: 2 leídos)"));
+    // The search keeps what was read and what comes; never a wrong row.
+    list->SearchBox()->insert(QStringLiteral("ana"));
+    EXPECT_EQ(Column(list, 0), (QStringList{"2"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->Model()->Reading(), 10000);
+    EXPECT_EQ(Column(list, 0), (QStringList{"2", "5"}));
+    EXPECT_EQ(list->CountShown()->text(), QStringLiteral("2 de 5 empleados"));
+
+    // Sorted while it is read: the rows come in that order.
+    list->SearchBox()->clear();
+    list->Reload();  // a later reading keeps the rows until it is whole
+    EXPECT_EQ(Column(list, 0), (QStringList{"1", "2", "3", "4", "5"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->Model()->Reading(), 10000);
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(form->EmployeeList(), nullptr);
+    form->ShowEmployeeList();
+    list = form->EmployeeList();
+    list->Table()->sortByColumn(1, Qt::AscendingOrder);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->Model()->Reading(), 10000);
+    EXPECT_EQ(Column(list, 0), (QStringList{"2", "5", "3", "1", "4"}));
+    EXPECT_EQ(list->CountShown()->text(), QStringLiteral("5 de 5 empleados"));
+}
+
 // Another program adds employees (the window has not opened the file for
 // changing, so importar may): the list shows them.
 TEST_F(EmployeeListTest, TheRowsFollowAnImportByAnotherProgram) {

@@ -91,30 +91,29 @@ void OdsSheetWriter::Text(std::string_view text) {
     row_ += "</table:table-cell>";
 }
 
-void OdsSheetWriter::Float(std::string_view value, std::string_view shown, const char* style) {
+// A number is its value: a spreadsheet shows it by the cell's style (the
+// amounts with their two decimals), so the cell carries no paragraph that
+// would say it again. That is a third of the sheet's XML less to compress.
+void OdsSheetWriter::Float(std::string_view value, const char* style) {
     row_ += "<table:table-cell";
     row_ += style;
     row_ += " office:value-type=\"float\" office:value=\"";
     row_ += value;
-    row_ += "\"><text:p>";
-    row_ += shown;
-    row_ += "</text:p></table:table-cell>";
+    row_ += "\"/>";
 }
 
 void OdsSheetWriter::Number(const Real48& number) {
     // The shortest text that reads back as the stored number: 100.1 in the
     // sheet, not the 100.099999999977 of its six bytes.
     char text[NumberCellSize];
-    const std::string_view shortest(text, WriteShortestNumber(number, text));
-    Float(shortest, shortest, "");
+    Float(std::string_view(text, WriteShortestNumber(number, text)), "");
 }
 
-void OdsSheetWriter::ExactMoney(std::string_view cents) { Float(cents, cents, " table:style-name=\"ce1\""); }
+void OdsSheetWriter::ExactMoney(std::string_view cents) { Float(cents, " table:style-name=\"ce1\""); }
 
 void OdsSheetWriter::Money(Extended amount) {
     char text[NumberCellSize];
-    const std::string_view cents(text, WriteMoney(amount, text));
-    Float(cents, cents, " table:style-name=\"ce1\"");
+    Float(std::string_view(text, WriteMoney(amount, text)), " table:style-name=\"ce1\"");
 }
 
 void OdsSheetWriter::EndRow() {

@@ -4,7 +4,7 @@
 #include "sheets/zip/ZipArchive.h"
 
 // The sheet as an OpenDocument spreadsheet (.ods): typed number cells (the
-// amounts shown to the cent), text cells, one table.
+// amounts shown to the cent by their style), text cells, one table.
 class OdsSheetWriter : public SheetWriter {
 public:
     explicit OdsSheetWriter(int fd);
@@ -17,7 +17,7 @@ public:
     void Finish() override;
 
 private:
-    void Float(std::string_view value, std::string_view shown, const char* style);
+    void Float(std::string_view value, const char* style);
     ZipWriter zip_;
     std::string row_;
     std::string content_;

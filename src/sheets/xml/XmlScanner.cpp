@@ -48,13 +48,26 @@ bool Same(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Sparse line ends (a sheet written on a few lines) are found by memchr;
+// dense ones (an element on each line) are counted in a plain loop, which the
+// compiler does many bytes at a time, rather than by a call each.
 std::uint64_t CountLines(const char* from, const char* to) {
+    const char* const start = from;
     std::uint64_t lines = 0;
     while (from < to) {
         from = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
         if (!from) break;
         ++lines;
         ++from;
+        if (lines == 16 && from - start < 16 * 128) {
+            for (; to - from >= 255; from += 255) {
+                unsigned char some = 0;  // 255 bytes hold at most 255 line ends
+                for (int i = 0; i < 255; ++i) some += from[i] == '\n';
+                lines += some;
+            }
+            for (; from < to; ++from) lines += *from == '\n';
+            break;
+        }
     }
     return lines;
 }
@@ -197,7 +210,12 @@ XmlScanner::Token XmlScanner::Next() {
             return Token::EndOfDocument;
         }
         if (buffer_[pos_] != '<') {
-            std::size_t lt = Find('<', 0);
+            // Blanks up to the next tag (a sheet written indented has them
+            // before nearly every tag) are looked at here; other texts are
+            // searched to their end.
+            std::size_t lt = 0;
+            while (pos_ + lt < end_ && IsSpace(buffer_[pos_ + lt])) ++lt;
+            if (pos_ + lt == end_ || buffer_[pos_ + lt] != '<') lt = Find('<', lt);
             if (lt == std::string_view::npos) lt = end_ - pos_;
             text_ = std::string_view(buffer_.data() + pos_, lt);
             pos_ += lt;
