@@ -25,6 +25,7 @@
 #include "data/FileSystem.h"
 #include "data/ProgramState.h"
 #include "platform/Printer.h"
+#include "platform/QtPrinterCanvas.h"
 #include "print/PaySheet.h"
 #include "print/PrintJob.h"
 #include "print/WholePdf.h"
@@ -60,6 +61,15 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     if (IsDataFile(2, dataFile)) return ExitFailed;
     CommandFailures failures(dataFile);
     const auto qt = StartQtWithoutDisplay();
+    // The application started here ends with this command, and what the
+    // printer canvas keeps of its fonts must go before it does (made after
+    // `qt`, so destroyed before it).
+    struct GlyphsForgottenAtEnd {
+        bool ownsQt;
+        ~GlyphsForgottenAtEnd() {
+            if (ownsQt) QtPrinterCanvas::ForgetGlyphTables();
+        }
+    } glyphsForgotten{qt != nullptr};
     InstallFontSubstitutes();
 
     ProgramState state;

@@ -16,12 +16,15 @@ struct QtPrinterCanvas::GlyphTable {
     QHash<char16_t, Glyph> others;
 };
 
-// The table of the last document's font. Made once and never destroyed: the
-// raw font must not outlive the application's font engines at exit.
+// The table of the last document's font. Never destroyed at exit, where the
+// raw font must not outlive the application's font engines; an application
+// that ends before the process does has it forgotten first (ForgetGlyphTables).
 std::shared_ptr<QtPrinterCanvas::GlyphTable>& QtPrinterCanvas::LastGlyphTable() {
     static auto* last = new std::shared_ptr<GlyphTable>();
     return *last;
 }
+
+void QtPrinterCanvas::ForgetGlyphTables() { LastGlyphTable().reset(); }
 
 QtPrinterCanvas::QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color)
     : printer_(printer), font_(font, &printer) {

@@ -24,6 +24,12 @@ public:
     QtPrinterCanvas(QPrinter& printer, const QFont& font, const QColor& color);
     ~QtPrinterCanvas() override;
 
+    // Drops the glyphs kept from the last document. Whoever ends the Qt
+    // application calls it first (the command line's `imprimir` runs its own,
+    // and may run again in the same process, as `cerrar-mes` does): the
+    // glyphs belong to that application's font engines.
+    static void ForgetGlyphTables();
+
     int PageWidth() const override;
     int PageHeight() const override;
     int TextWidth(const QString& text) const override;
@@ -45,6 +51,7 @@ private:
     // the next (the pay slips are a document each).
     struct GlyphTable;
     static std::shared_ptr<GlyphTable>& LastGlyphTable();
+
     const Glyph& GlyphOf(QChar c) const;
 
     QPrinter& printer_;
