@@ -10,14 +10,36 @@ e2e_screen=2400x1600x24
 source "$(dirname "$0")/lib/session.bash"
 
 geometry() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '; }
+# The geometry of the visible window named $1 once three reads in a row
+# agree. The window is looked up again at each read: while the program
+# starts (slowly, under the sanitizers on a busy machine) a window found
+# early may be replaced by another of the same name.
+settled_geometry() {
+  local id now last= same=0
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    now=
+    [ -n "$id" ] && now=$(geometry "$id" 2>/dev/null) || true
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ $same -ge 2 ] && { echo "$now"; return 0; }
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.2
+  done
+  return 1
+}
 # Prints "main: x y w h; splash: x y w h" of the program at scale factor $1.
 measure() {
   QT_SCALE_FACTOR=$1 "$binary" & app_pid=$!
   local main splash
-  main=$(wait_window "^Programa para Control de Empleados$") || fail "no main window at scale $1"
-  splash=$(wait_window "^Form2$") || fail "no splash at scale $1"
-  sleep 1
-  echo "$(geometry "$main") $(geometry "$splash")"
+  wait_window "^Programa para Control de Empleados$" >/dev/null || fail "no main window at scale $1"
+  wait_window "^Form2$" >/dev/null || fail "no splash at scale $1"
+  main=$(settled_geometry "^Programa para Control de Empleados$") || fail "the main window never settled at scale $1"
+  splash=$(settled_geometry "^Form2$") || fail "the splash never settled at scale $1"
+  echo "$main $splash"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=
 }
 # |a - b| <= tolerance
