@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 class TForm1;
 
@@ -18,3 +20,9 @@ void BackToNameStep(TForm1& form);
 // number beside the heading, its fields on the panel, the browse position
 // on it, so the next ">" or "<" goes on from there (the list window's rows).
 void ShowRecordInListado(TForm1& form, std::int64_t record);
+
+// A count as the progress window's bar takes it: the bar counts in int, and a
+// file of more records fills it at that many.
+inline int ProgressSteps(std::int64_t n) {
+    return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
+}

@@ -4,10 +4,9 @@
 // --recibos, cerrar-mes and meses, with the window's dialogs.
 #include <QDate>
 #include <QFileInfo>
-#include <algorithm>
-#include <limits>
 #include <sstream>
 #include "cli/CerrarMes.h"
+#include "commands/Commands.h"
 #include "cli/Resumen.h"
 #include "cliprint/Imprimir.h"
 #include "data/Errors.h"
@@ -47,8 +46,6 @@ QString PrintingMessages(const std::ostringstream& messages) {
     if (!told.isEmpty()) text += QStringLiteral(":\n") + told;
     throw Exception(text.toStdString());
 }
-
-int Bar(std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max())); }
 
 }  // namespace
 
@@ -125,13 +122,13 @@ void TForm1::RecibosEnPdf1Click() {
         return QStringLiteral("Escribiendo recibos... %1 de %2").arg(written).arg(total);
     };
     auto progress = Application.dialogs().BeginProgress(QStringLiteral("Recibos en PDF"), label(0),
-                                                        QStringLiteral("Cancelar"), Bar(total));
+                                                        QStringLiteral("Cancelar"), ProgressSteps(total));
     std::vector<StoppedSlip> stopped;
     bool written = false;
     std::ostringstream none;
     try {
         written = WritePaySlips(State, slipsPrinter, ToPath(*chosen), stopped, [&](std::int64_t done, std::int64_t) {
-            progress->SetProgress(Bar(done), label(done));
+            progress->SetProgress(ProgressSteps(done), label(done));
             return !progress->Cancelled();
         });
     } catch (const std::exception& e) {

@@ -2,8 +2,7 @@
 // "Imprimir todos los Empleados".
 #include <QLabel>
 #include <QLineEdit>
-#include <algorithm>
-#include <limits>
+#include "commands/Commands.h"
 #include "platform/Printer.h"
 #include "print/PaySheet.h"
 #include "print/PrintJob.h"
@@ -59,15 +58,11 @@ void TForm1::Button9Click() {
     const auto progressLabel = [total](std::int64_t written) {
         return QStringLiteral("Imprimiendo empleados... %1 de %2").arg(written).arg(total);
     };
-    // The bar counts in int; a file of more records fills it at that many.
-    const auto bar = [](std::int64_t n) {
-        return static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max()));
-    };
     const auto progress = Application.dialogs().BeginProgress(QStringLiteral("Impresión"), progressLabel(0),
-                                                              QStringLiteral("Cancelar"), bar(total));
+                                                              QStringLiteral("Cancelar"), ProgressSteps(total));
     PrintDocument(*Printer, [&](const LineWriter& writeLine) {
         WriteListing(State, writeLine, [&](std::int64_t written) {
-            progress->SetProgress(bar(written), progressLabel(written));
+            progress->SetProgress(ProgressSteps(written), progressLabel(written));
             return !progress->Cancelled();
         });
     });
