@@ -40,6 +40,7 @@ int FileSystem::ReleaseReserve(int fd, off_t size) { return ::ftruncate(fd, size
 ssize_t FileSystem::Read(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
 ssize_t FileSystem::Write(int fd, const void* buffer, size_t size) { return ::write(fd, buffer, size); }
 int FileSystem::Sync(int fd) { return ::fdatasync(fd); }
+int FileSystem::SyncFileSystem(int fd) { return ::syncfs(fd); }
 int FileSystem::SyncFolder(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;

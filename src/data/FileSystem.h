@@ -46,6 +46,11 @@ public:
     // fsync of the folder itself (opened O_RDONLY | O_DIRECTORY): the names
     // created, renamed or removed in it reach stable storage.
     virtual int SyncFolder(const char* path);
+    // syncfs(2): the data of every file on the file system holding `fd`
+    // reaches stable storage, in one call instead of a Sync per file. It
+    // fails when a write to that file system failed since `fd` was opened
+    // (Linux 5.8 and later), so `fd` is opened before the files are written.
+    virtual int SyncFileSystem(int fd);
     // mkdir(2).
     virtual int MakeFolder(const char* path, mode_t mode);
     // rmdir(2): an empty folder goes.

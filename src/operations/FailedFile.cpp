@@ -77,6 +77,7 @@ ssize_t FailedFileWitness::Write(int fd, const void* buffer, size_t size) {
     return Seen(next_.Write(fd, buffer, size), NameOf(fd));
 }
 int FailedFileWitness::Sync(int fd) { return Seen(next_.Sync(fd), NameOf(fd)); }
+int FailedFileWitness::SyncFileSystem(int fd) { return Seen(next_.SyncFileSystem(fd), NameOf(fd)); }
 int FailedFileWitness::SyncFolder(const char* path) { return Seen(next_.SyncFolder(path), path); }
 int FailedFileWitness::MakeFolder(const char* path, mode_t mode) { return Seen(next_.MakeFolder(path, mode), path); }
 int FailedFileWitness::RemoveFolder(const char* path) { return Seen(next_.RemoveFolder(path), path); }

@@ -36,6 +36,7 @@ public:
     ssize_t Write(int fd, const void* buffer, size_t size) override;
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
+    int SyncFileSystem(int fd) override;
     int MakeFolder(const char* path, mode_t mode) override;
     int RemoveFolder(const char* path) override;
     int RenameNoReplace(const char* from, const char* to) override;

@@ -49,7 +49,16 @@ void TPrinterTextOutput::EndLine() {
     y_ += lineHeight_ > 0 ? lineHeight_ : canvas_->CharHeight();
     if (y_ > height_ - 2 * lineHeight_) {
         canvas_->NewPage();
+        ++pages_;
         y_ = 0;
     }
+    lineHeight_ = 0;
+}
+
+void TPrinterTextOutput::StartOnNewPage() {
+    canvas_->NewPage();
+    ++pages_;
+    x_ = 0;
+    y_ = 0;
     lineHeight_ = 0;
 }

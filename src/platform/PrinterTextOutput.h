@@ -22,6 +22,12 @@ public:
     void WriteLine(const QString& text);
     void Close();
 
+    // Several documents printed one after the other in one job: the next
+    // starts on a page of its own, at the top-left, as it would alone.
+    void StartOnNewPage();
+    // Pages begun so far, the first included.
+    int PagesBegun() const { return pages_; }
+
 private:
     void Write(const QString& text);
     void EndLine();
@@ -32,4 +38,5 @@ private:
     int x_ = 0;
     int y_ = 0;
     int lineHeight_ = 0;  // zero until text is drawn on the line
+    int pages_ = 1;
 };

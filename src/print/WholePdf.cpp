@@ -22,15 +22,44 @@ void RequireWholePdf(int fd) {
     if (got != length || !end.ends_with("%%EOF")) throw EInOutError(InOutCode::DiskFull);
 }
 
-void CheckWholePdf(const char* path) {
+std::string ReadWholePdf(const char* path) {
     FileSystem& fs = CurrentFileSystem();
     const int fd = fs.Open(path, O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
+    std::string pdf;
     try {
         RequireWholePdf(fd);
+        struct stat info {};
+        if (fs.FStat(fd, &info) != 0) throw EInOutError(InOutCodeFor(errno));
+        pdf.resize(static_cast<std::size_t>(info.st_size));
+        for (std::size_t at = 0; at < pdf.size();) {
+            const ssize_t got = fs.PRead(fd, pdf.data() + at, pdf.size() - at, static_cast<off_t>(at));
+            if (got < 0) throw EInOutError(InOutCodeFor(errno));
+            // Shorter than it was a moment ago: not the file Qt wrote.
+            if (got == 0) throw EInOutError(InOutCode::ReadBeyondEnd);
+            at += static_cast<std::size_t>(got);
+        }
     } catch (const EInOutError& e) {
         fs.Close(fd);
         throw EInOutError(e.ErrorCode, path);
+    }
+    if (fs.Close(fd) != 0) throw EInOutError(InOutCodeFor(errno), path);
+    return pdf;
+}
+
+void WriteNewPdf(const char* path, std::string_view pdf) {
+    FileSystem& fs = CurrentFileSystem();
+    const int fd = fs.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
+    for (off_t at = 0; !pdf.empty();) {
+        const ssize_t wrote = fs.PWrite(fd, pdf.data(), pdf.size(), at);
+        if (wrote <= 0) {
+            const int error = wrote == 0 ? ENOSPC : errno;
+            fs.Close(fd);
+            throw EInOutError(InOutCodeFor(error), path);
+        }
+        pdf.remove_prefix(static_cast<std::size_t>(wrote));
+        at += wrote;
     }
     // Only a hint: the sync that follows is what counts, and it fails if
     // the writing does.
@@ -38,14 +67,6 @@ void CheckWholePdf(const char* path) {
     if (fs.Close(fd) != 0) throw EInOutError(InOutCodeFor(errno), path);
 }
 
-void SyncWrittenFile(const char* path) {
-    FileSystem& fs = CurrentFileSystem();
-    const int fd = fs.Open(path, O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
-    if (fs.Sync(fd) != 0) {
-        const int error = errno;
-        fs.Close(fd);
-        throw EInOutError(InOutCodeFor(error), path);
-    }
-    if (fs.Close(fd) != 0) throw EInOutError(InOutCodeFor(errno), path);
+void RemoveWrittenFile(const char* path) {
+    if (CurrentFileSystem().Unlink(path) != 0) throw EInOutError(InOutCodeFor(errno), path);
 }

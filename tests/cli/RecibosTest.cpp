@@ -129,8 +129,9 @@ TEST_F(RecibosTest, AFailureAtAnyCallLeavesNoFolderAndNoTemporaryFolder) {
         EXPECT_EQ(Entries(), std::set<std::string>{"nomina.orv"})
             << "call " << n << " (" << (failing.FailedCall() ? failing.FailedCall() : "-") << ") " << run.err;
     }
-    // The sweep reached the folder's own calls.
-    for (const char* kind : {"MakeFolder", "Sync", "SyncFolder", "RenameNoReplace"})
+    // The sweep reached the folder's own calls, and the slips' (each cut
+    // from a document of several, which is then removed).
+    for (const char* kind : {"MakeFolder", "PWrite", "Unlink", "SyncFileSystem", "SyncFolder", "RenameNoReplace"})
         EXPECT_TRUE(kinds.count(kind)) << kind << " in " << ::testing::PrintToString(kinds);
 }
 

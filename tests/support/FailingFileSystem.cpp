@@ -104,6 +104,14 @@ int FailingFileSystem::Sync(int fd) {
     return FileSystem::Sync(fd);
 }
 
+int FailingFileSystem::SyncFileSystem(int fd) {
+    if (ShouldFail("SyncFileSystem")) {
+        errno = error_;
+        return -1;
+    }
+    return FileSystem::SyncFileSystem(fd);
+}
+
 int FailingFileSystem::SyncFolder(const char* path) {
     if (ShouldFail("SyncFolder")) {
         errno = error_;

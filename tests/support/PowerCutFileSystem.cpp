@@ -274,6 +274,20 @@ int PowerCutFileSystem::Sync(int fd) {
     return 0;
 }
 
+// The data of every file seen is kept; names are not (a folder's sync keeps
+// them), which asks no more of syncfs than every file system promises.
+int PowerCutFileSystem::SyncFileSystem(int fd) {
+    struct stat real {};
+    if (::fstat(fd, &real) != 0) return -1;
+    for (const auto& [identity, node] : nodes_) {
+        if (folderNodes_.count(node)) continue;
+        Step step{Kind::Sync};
+        step.node = node;
+        Record(step);
+    }
+    return 0;
+}
+
 int PowerCutFileSystem::SyncFolder(const char* path) {
     struct stat real {};
     if (::stat(path, &real) != 0) return -1;

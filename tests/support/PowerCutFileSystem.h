@@ -73,6 +73,7 @@ public:
     int Rename(const char* from, const char* to) override;
     int Sync(int fd) override;
     int SyncFolder(const char* path) override;
+    int SyncFileSystem(int fd) override;
     int MakeFolder(const char* path, mode_t mode) override;
     int RemoveFolder(const char* path) override;
     int RenameNoReplace(const char* from, const char* to) override;
