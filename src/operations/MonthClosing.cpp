@@ -86,15 +86,25 @@ void ListFiles(const std::string& folder, const std::string& prefix, std::vector
     }
 }
 
-void MakeReadOnly(const std::string& path, mode_t mode) {
+// Made read-only (`mode`), and its SHA-256 (empty unless `hash`), in one
+// opening of the file: a month holds a slip per employee.
+std::string MakeReadOnly(const std::string& path, mode_t mode, bool hash) {
     FileSystem& fs = CurrentFileSystem();
     const int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) Fail(path);
+    std::string digest;
+    try {
+        if (hash) digest = Sha256OfOpenFile(fd, path);
+    } catch (...) {
+        fs.Close(fd);
+        throw;
+    }
     const int changed = fs.FChangeMode(fd, mode);
     const int error = errno;
     fs.Close(fd);
     errno = error;
     if (changed != 0) Fail(path);
+    return digest;
 }
 
 // Whether the two files hold the same bytes, read a megabyte at a time.
@@ -217,10 +227,10 @@ MonthClosing CloseMonth(const std::string& dataFile, const std::string& month, b
         std::vector<std::string> files;
         ListFiles(folder, "", files);
         std::string sums;
-        for (const std::string& file : files) sums += Sha256OfFile(folder + "/" + file) + "  " + file + "\n";
+        for (const std::string& file : files)
+            sums += MakeReadOnly(folder + "/" + file, readOnly, true) + "  " + file + "\n";
         WriteNewFile(folder + "/SHA256SUMS", nullptr, sums);
-        files.push_back("SHA256SUMS");
-        for (const std::string& file : files) MakeReadOnly(folder + "/" + file, readOnly);
+        MakeReadOnly(folder + "/SHA256SUMS", readOnly, false);
         if (startNextMonth) WriteNewFile(folder + "/" + PendingResetMarker, nullptr);
         staged.Commit();
     }
