@@ -137,19 +137,19 @@ int Imprimir(const std::string& dataFile, const PrintOptions& options, std::ostr
     // The listing reads the data file (and computes the pay, whose overflow
     // is the data file's too) between the lines it hands to the printer.
     try {
-        PrintDocument(printer, [&](const LineWriter& writeLine) {
-            if (options.document == PrintedDocument::Totals) {
-                WriteTotalsPage(totals, writeLine);
-                return;
-            }
-            failures.WorkingOn(dataFile);
-            WriteListing(state, [&](const QString& line) {
-                failures.WorkingOn(output);
-                writeLine(line);
+        if (options.document == PrintedDocument::Totals) {
+            PrintTotalsPage(printer, totals);
+        } else {
+            PrintDocument(printer, [&](const LineWriter& writeLine) {
                 failures.WorkingOn(dataFile);
+                WriteListing(state, [&](const QString& line) {
+                    failures.WorkingOn(output);
+                    writeLine(line);
+                    failures.WorkingOn(dataFile);
+                });
+                failures.WorkingOn(output);
             });
-            failures.WorkingOn(output);
-        });
+        }
         // A command that fails replaces nothing: the data file's close comes
         // before the PDF takes its name.
         failures.WorkingOn(dataFile);

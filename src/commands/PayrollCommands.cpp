@@ -63,7 +63,7 @@ void TForm1::ResumenDeSueldos1Click() {
     // dialog sets up, as the listing prints.
     const auto print = [this, &totals] {
         if (!Application.dialogs().SetUpPrinter(Printer->QtPrinter())) return;
-        PrintDocument(*Printer, [&totals](const LineWriter& writeLine) { WriteTotalsPage(totals, writeLine); });
+        PrintTotalsPage(*Printer, totals);
     };
     const auto save = [this, &totals, &dataFile] {
         FileDialogSettings settings;

@@ -48,5 +48,5 @@ std::vector<std::string> PayTotalsNotes(const PayTotals& totals);
 
 // The totals as a small table of text lines, captions left and amounts
 // right-aligned in columns of characters, then the notes: what the command
-// line prints and the totals' printed page holds.
+// line prints (the printed page lines the amounts up by their measure).
 std::vector<std::string> PayTotalsTable(const PayTotals& totals);

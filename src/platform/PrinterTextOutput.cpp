@@ -55,6 +55,27 @@ void TPrinterTextOutput::EndLine() {
     lineHeight_ = 0;
 }
 
+void TPrinterTextOutput::WriteTable(const std::vector<std::pair<QString, QString>>& rows, const QString& indent) {
+    const QString gap = QStringLiteral("  ");
+    int captions = 0, amounts = 0;
+    for (const auto& [caption, amount] : rows) {
+        captions = std::max(captions, canvas_->TextWidth(caption));
+        amounts = std::max(amounts, canvas_->TextWidth(amount));
+    }
+    const int left = canvas_->TextWidth(indent);
+    const int right = left + captions + canvas_->TextWidth(gap) + amounts;
+    for (const auto& [caption, amount] : rows) {
+        if (right > width_) {
+            WriteLine(indent + caption + gap + amount);
+            continue;
+        }
+        canvas_->TextOut(left, y_, caption);
+        canvas_->TextOut(right - canvas_->TextWidth(amount), y_, amount);
+        lineHeight_ = std::max(canvas_->TextHeight(caption), canvas_->TextHeight(amount)) + 2;
+        EndLine();
+    }
+}
+
 void TPrinterTextOutput::StartOnNewPage() {
     canvas_->NewPage();
     ++pages_;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 #include "platform/PrinterCanvas.h"
 
 // The text channel bound to the printer: each written line is placed on the
@@ -21,6 +23,12 @@ public:
 
     void WriteLine(const QString& text);
     void Close();
+    // A table of captions and amounts, a row a line, `indent` from the left:
+    // the captions in a column, the amounts after them with their right
+    // edges in line, as measured in the font (blanks cannot line up text of
+    // a proportional font). A table too wide for the page is written as
+    // plain lines instead.
+    void WriteTable(const std::vector<std::pair<QString, QString>>& rows, const QString& indent);
 
     // Several documents printed one after the other in one job: the next
     // starts on a page of its own, at the top-left, as it would alone.
