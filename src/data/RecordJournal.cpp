@@ -33,7 +33,10 @@ constexpr std::size_t HeaderSize = 32;  // magic, kind, meta length, bulk length
 constexpr std::uint32_t MaxMeta = 64u << 20;
 constexpr std::int64_t Sector = 512;
 constexpr std::int64_t Neighbourhood = 4096;  // the anchors' reach around a change
-constexpr std::size_t Piece = 1 << 20;        // bytes read or written at a time
+// Bytes read or written at a time. Small enough that a piece read is still
+// in the processor's cache when it is checksummed and written out again: a
+// megabyte made every copy of a large change three times as slow.
+constexpr std::size_t Piece = 64 << 10;
 constexpr std::uint64_t WritebackStep = 8 << 20;
 constexpr std::int64_t Record = static_cast<std::int64_t>(RecordSize);
 const char* const BesideSuffix = ".diario";

@@ -90,7 +90,9 @@ std::string Sha256OfFile(const std::string& path) {
     const int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
     Sha256 sha;
-    std::vector<char> buffer(1 << 20);
+    // Small pieces stay in the processor's cache between the read and the
+    // digest: a megabyte at a time was slower on a large file.
+    std::vector<char> buffer(64 << 10);
     for (off_t at = 0;;) {
         const ssize_t got = fs.PRead(fd, buffer.data(), buffer.size(), at);
         if (got < 0) {
