@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
+#include "data/TEmpleado.h"
 #include "operations/PayTotals.h"
 #include "operations/Sha256.h"
 #include "operations/StagedFolder.h"
@@ -137,15 +139,31 @@ bool SameBytes(const std::string& a, const std::string& b) {
     return same;
 }
 
-// Hours and advances to zero in every record, from the kept copy, as one
-// durable change of `archivo` (open as a writer).
+// Hours and advances to zero in every record, as one durable change of
+// `archivo` (open as a writer, and holding the bytes of the kept copy).
+// Up to 1,024 records the journal keeps the whole records, before and after,
+// which it compares byte for byte when a cut change is found. From there on
+// it would keep the after bytes of the first 1,024 alone and cost the whole
+// file again in journal writes, syncs and its removal; it keeps instead the
+// three fields, which lie side by side (18 bytes a record), and a checksum
+// of every other byte.
 void StartNextMonth(TRecordFile& archivo, const std::string& keptCopy) {
+    constexpr std::int64_t WholeRecordsUpTo = 1024;
+    constexpr std::size_t From = offsetof(TEmpleado, HorasComunes);
+    constexpr std::size_t To = offsetof(TEmpleado, AdelantosPedidos) + sizeof(Real48);
+    static_assert(offsetof(TEmpleado, HorasExtras) == From + sizeof(Real48) &&
+                  offsetof(TEmpleado, AdelantosPedidos) == From + 2 * sizeof(Real48));
+    const std::int64_t count = archivo.RecordCount();
+    archivo.Seek(0);
+    if (count > WholeRecordsUpTo) {
+        static constexpr char Zero[To - From] = {};  // a six-byte real of 0 is all zeros
+        archivo.SetFieldDurably(count, From, To, Zero);
+        return;
+    }
     TRecordFile kept;
     kept.Bind(keptCopy);
     kept.ReopenForReading();
-    const std::int64_t count = kept.RecordCount();
     std::int64_t next = 0;
-    archivo.Seek(0);
     archivo.WriteDurably(count, [&](TEmpleado& e) {
         kept.Seek(next++);
         kept.ReadRecord(e);
