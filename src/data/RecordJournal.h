@@ -35,7 +35,8 @@
 // A checksum over the whole entry tells a whole entry from a torn one.
 //
 // Which changes take an entry. Every change that writes bytes the file held
-// (an add, a modification, an import, a deletion that moves records) does.
+// (an add, a modification, an import, a deletion that moves records, the
+// next month's reset) does.
 // Two changes are a single step already and take none: the deletion of the
 // last record, which only cuts the file (ftruncate leaves the old size or
 // the new one), and "&Nuevo", which cuts the file to nothing.
