@@ -85,6 +85,12 @@ public:
     // chunks (any count, in the same memory); `beforeCommit`, if given, runs
     // once they are all written and may still throw to undo them all.
     void WriteDurably(std::int64_t count, const RecordSource& next, const std::function<void()>& beforeCommit = {});
+    // In `count` records from the position, bytes [from, to) of each take
+    // `value` (to - from bytes), all or nothing, and are synced; every other
+    // byte stays. Only whole records the file holds, from a record's start
+    // (100 otherwise, the file untouched); the position moves past them.
+    // The journal keeps only the field of each record, not the records.
+    void SetFieldDurably(std::int64_t count, std::size_t from, std::size_t to, const void* value);
     // The file ends at the position, synced.
     void TruncateDurably();
     // Removes record `record`: the records after it go to `scratch` (open),

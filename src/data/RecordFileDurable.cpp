@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 
+#include "data/ByteBuffer.h"
 #include "data/Checksum.h"
 #include "data/Errors.h"
 #include "data/FileSystem.h"
@@ -17,6 +19,7 @@ namespace {
 
 using namespace InOutCode;
 constexpr std::int64_t ChunkRecords = 1024;  // 318 KiB a write
+constexpr std::int64_t WritebackStep = 8 << 20;
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }
 
@@ -120,6 +123,61 @@ void TRecordFile::WriteDurably(std::int64_t count, const RecordSource& next,
         throw;
     }
     size_ = std::max(sizeBefore, end);
+    position_ = end;
+}
+
+void TRecordFile::SetFieldDurably(std::int64_t count, std::size_t from, std::size_t to, const void* value) {
+    RequireOpen(AccessDenied);
+    if (readOnly_) Fail(AccessDenied);
+    if (count <= 0) return;
+    if (from >= to || to > RecordSize) Fail(ReadBeyondEnd);
+    FlushWrites();
+    lastWriteEnd_ = -1;
+    FileSystem& fs = CurrentFileSystem();
+    ChangeLock lock(fd_);
+    const std::int64_t size = FileSize();
+    const auto record = static_cast<std::int64_t>(RecordSize);
+    const std::int64_t offset = position_;
+    if (offset % record != 0 || count > (size - offset) / record) Fail(ReadBeyondEnd);
+    const std::int64_t end = offset + count * record;
+
+    PendingChange change;
+    change.kind = PendingChange::Kind::Fields;
+    change.oldSize = size;
+    change.offset = offset;
+    change.end = end;
+    change.fieldFrom = static_cast<std::int64_t>(from);
+    change.fieldTo = static_cast<std::int64_t>(to);
+    change.after = static_cast<const char*>(value);
+    change.afterLength = to - from;
+    ChangeJournal journal = ChangeJournal::Arm(fd_, name_, change);
+    readLength_ = 0;  // the file changes under the read-ahead
+    try {
+        // Whole pieces of records are read, given the value and written back:
+        // the other bytes are written as they were.
+        constexpr std::int64_t PieceRecords = 64 * 1024 / static_cast<std::int64_t>(RecordSize);
+        ByteBuffer piece(static_cast<std::size_t>(PieceRecords) * RecordSize);
+        std::int64_t writtenBack = offset;
+        for (std::int64_t at = offset; at < end;) {
+            const auto n = static_cast<std::size_t>(std::min(PieceRecords * record, end - at));
+            ReadExactly(fd_, piece.data(), n, at);
+            for (std::size_t r = 0; r < n; r += RecordSize) std::memcpy(piece.data() + r + from, value, to - from);
+            WriteExactly(fd_, piece.data(), n, at);
+            at += static_cast<std::int64_t>(n);
+            // The disk starts on each few megabytes while the next are made.
+            if (at - writtenBack >= WritebackStep || at == end) {
+                fs.StartWriteback(fd_, static_cast<off_t>(writtenBack), static_cast<off_t>(at - writtenBack));
+                writtenBack = at;
+            }
+        }
+        if (fs.Sync(fd_) != 0) Fail(InOutCodeFor(errno));
+        journal.Finish();
+    } catch (...) {
+        try {
+            journal.Undo(fd_);
+        } catch (...) {}
+        throw;
+    }
     position_ = end;
 }
 

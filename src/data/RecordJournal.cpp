@@ -33,7 +33,10 @@ constexpr std::size_t HeaderSize = 32;  // magic, kind, meta length, bulk length
 constexpr std::uint32_t MaxMeta = 64u << 20;
 constexpr std::int64_t Sector = 512;
 constexpr std::int64_t Neighbourhood = 4096;  // the anchors' reach around a change
-constexpr std::size_t Piece = 1 << 20;        // bytes read or written at a time
+// Bytes read or written at a time. Small enough that a piece read is still
+// in the processor's cache when it is checksummed and written out again: a
+// megabyte made every copy of a large change three times as slow.
+constexpr std::size_t Piece = 64 << 10;
 constexpr std::uint64_t WritebackStep = 8 << 20;
 constexpr std::int64_t Record = static_cast<std::int64_t>(RecordSize);
 const char* const BesideSuffix = ".diario";
@@ -71,8 +74,15 @@ struct Entry {
     // they were known when the change began.
     std::uint64_t beforeLength = 0;
     std::uint64_t afterLength = 0;
+    // A field change: bytes [fieldFrom, fieldTo) of each record of [offset,
+    // end) took one value. Its before image is those bytes alone, record
+    // after record; its after bytes are the value, then the checksum of the
+    // records' other bytes (FieldsKept).
+    std::int64_t fieldFrom = 0, fieldTo = 0;
 
     bool IsRemoval() const { return kind == static_cast<std::uint32_t>(PendingChange::Kind::Removal) + 1; }
+    bool IsFields() const { return kind == static_cast<std::uint32_t>(PendingChange::Kind::Fields) + 1; }
+    std::size_t FieldWidth() const { return static_cast<std::size_t>(fieldTo - fieldFrom); }
     // The bytes the change may have written: [offset, touchedEnd).
     std::int64_t TouchedEnd() const { return IsRemoval() ? oldSize : end; }
 };
@@ -97,6 +107,10 @@ void Describe(Io& io, Entry& e) {
     io(e.anchors);
     io(e.beforeLength);
     io(e.afterLength);
+    if (e.IsFields()) {
+        io(e.fieldFrom);
+        io(e.fieldTo);
+    }
 }
 
 class Encoder {
@@ -389,12 +403,17 @@ Loaded Load(const std::string& path, const struct stat* data) {
     loaded.entry.version = current ? 3 : 2;
     Describe(decoder, loaded.entry);
     const Entry& e = loaded.entry;
+    const bool fields = e.fieldFrom >= 0 && e.fieldFrom < e.fieldTo && e.fieldTo <= Record && e.offset % Record == 0 &&
+                        e.end > e.offset && (e.end - e.offset) % Record == 0 && e.end <= e.oldSize &&
+                        e.newSize == e.oldSize &&
+                        e.beforeLength == static_cast<std::uint64_t>((e.end - e.offset) / Record) * e.FieldWidth() &&
+                        e.afterLength == e.FieldWidth() + sizeof(std::uint64_t);
     const bool valid =
-        decoder.ok && decoder.AtEnd() && (h.kind == 1 || h.kind == 2) && e.oldSize >= 0 && e.offset >= 0 &&
-        e.offset <= e.oldSize && e.end >= e.offset && e.newSize >= 0 &&
+        decoder.ok && decoder.AtEnd() && (h.kind == 1 || h.kind == 2 || h.kind == 3) && e.oldSize >= 0 &&
+        e.offset >= 0 && e.offset <= e.oldSize && e.end >= e.offset && e.newSize >= 0 &&
         e.beforeLength + e.afterLength == h.bulkLength &&
         e.offset + static_cast<std::int64_t>(e.beforeLength) <= e.oldSize &&
-        e.offset + static_cast<std::int64_t>(e.afterLength) <= e.end &&
+        (e.IsFields() ? fields : e.offset + static_cast<std::int64_t>(e.afterLength) <= e.end) &&
         (!e.IsRemoval() || (e.offset + static_cast<std::int64_t>(e.beforeLength) == e.oldSize && e.afterLength == 0 &&
                             e.oldSize - e.offset >= Record && e.newSize == e.oldSize - Record));
     // Whole, yet not a change this program knows how to undo.
@@ -483,7 +502,103 @@ bool SameFile(const Entry& e, int data, std::int64_t size) {
     return true;
 }
 
+// A field change goes through the records as many at a time as a piece holds.
+constexpr std::int64_t FieldRecordsAtATime = static_cast<std::int64_t>(Piece) / Record;
+
+// What a field change keeps after its before image: the value the field
+// took, and the checksum of the records' other bytes.
+struct FieldsAfter {
+    std::string value;
+    std::uint64_t kept = 0;
+};
+
+FieldsAfter ReadFieldsAfter(const Entry& e, int journal, std::uint64_t bulkAt) {
+    FieldsAfter after;
+    after.value.resize(e.FieldWidth());
+    const auto at = static_cast<std::int64_t>(bulkAt + e.beforeLength);
+    ReadExactly(journal, after.value.data(), after.value.size(), at);
+    ReadExactly(journal, &after.kept, sizeof after.kept, at + static_cast<std::int64_t>(e.FieldWidth()));
+    return after;
+}
+
+// Adds to `sum` the bytes of `count` records other than the field's.
+void AddKept(Checksum64& sum, const Entry& e, const char* records, std::int64_t count) {
+    for (std::int64_t r = 0; r < count; ++r) {
+        const char* record = records + r * Record;
+        sum.Add(record, static_cast<std::size_t>(e.fieldFrom));
+        sum.Add(record + e.fieldTo, static_cast<std::size_t>(Record - e.fieldTo));
+    }
+}
+
+// The field's before bytes of the records from `at` on, `count` of them.
+void ReadFieldsBefore(const Entry& e, int journal, std::uint64_t bulkAt, std::int64_t at, std::int64_t count,
+                      char* into) {
+    const auto width = static_cast<std::int64_t>(e.FieldWidth());
+    ReadExactly(journal, into, static_cast<std::size_t>(count * width),
+                static_cast<std::int64_t>(bulkAt) + (at - e.offset) / Record * width);
+}
+
+// Whether the file holds what a field change can have left: every other
+// byte of its records as it was, and in each sector the pieces of fields
+// it holds old, new, or new up to a point.
+bool FieldsFit(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int64_t size) {
+    if (!SameFile(e, data, size)) return false;
+    const FieldsAfter after = ReadFieldsAfter(e, journal, bulkAt);
+    const auto width = static_cast<std::int64_t>(e.FieldWidth());
+    ByteBuffer file(Piece), before(Piece);
+    Checksum64 kept;
+    for (std::int64_t at = e.offset; at < e.end;) {
+        const std::int64_t count = std::min(FieldRecordsAtATime, (e.end - at) / Record);
+        ReadExactly(data, file.data(), static_cast<std::size_t>(count * Record), at);
+        ReadFieldsBefore(e, journal, bulkAt, at, count, before.data());
+        AddKept(kept, e, file.data(), count);
+        for (std::int64_t r = 0; r < count; ++r) {
+            const std::int64_t field = at + r * Record + e.fieldFrom;
+            for (std::int64_t p = field; p < field + width;) {
+                const std::int64_t stop = std::min((p / Sector + 1) * Sector, field + width);
+                const auto in = static_cast<std::size_t>(p - field);
+                if (!OldNewOrTorn(file.data() + (p - at), before.data() + r * width + in, after.value.data() + in,
+                                  static_cast<std::size_t>(stop - p)))
+                    return false;
+                p = stop;
+            }
+        }
+        at += count * Record;
+    }
+    return kept.Value() == after.kept;
+}
+
+// Puts a field change's before bytes back; a piece whose fields already hold
+// them is not written. Returns whether anything was.
+bool RestoreFields(const Entry& e, int data, int journal, std::uint64_t bulkAt) {
+    const std::size_t width = e.FieldWidth();
+    ByteBuffer file(Piece), before(Piece);
+    bool wrote = false;
+    for (std::int64_t at = e.offset; at < e.end;) {
+        const std::int64_t count = std::min(FieldRecordsAtATime, (e.end - at) / Record);
+        const auto n = static_cast<std::size_t>(count * Record);
+        ReadExactly(data, file.data(), n, at);
+        ReadFieldsBefore(e, journal, bulkAt, at, count, before.data());
+        bool differs = false;
+        for (std::int64_t r = 0; r < count; ++r) {
+            char* field = file.data() + r * Record + e.fieldFrom;
+            const char* old = before.data() + static_cast<std::size_t>(r) * width;
+            if (std::memcmp(field, old, width) != 0) {
+                std::memcpy(field, old, width);
+                differs = true;
+            }
+        }
+        if (differs) {
+            WriteExactly(data, file.data(), n, at);
+            wrote = true;
+        }
+        at += count * Record;
+    }
+    return wrote;
+}
+
 bool Fits(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int64_t size) {
+    if (e.IsFields()) return FieldsFit(e, data, journal, bulkAt, size);
     if (!SameFile(e, data, size)) return false;
     ByteBuffer file(Piece), before(Piece), after(Piece);
     const Images images(e, journal, bulkAt);
@@ -519,9 +634,9 @@ bool Fits(const Entry& e, int data, int journal, std::uint64_t bulkAt, std::int6
 void Restore(const Entry& e, int data, int journal, std::uint64_t bulkAt) {
     FileSystem& fs = CurrentFileSystem();
     const std::int64_t size = TrueEndOf(data);
-    bool wrote = false;
+    bool wrote = e.IsFields() && RestoreFields(e, data, journal, bulkAt);
     ByteBuffer kept(Piece), held(Piece);
-    const auto length = static_cast<std::int64_t>(e.beforeLength);
+    const auto length = e.IsFields() ? 0 : static_cast<std::int64_t>(e.beforeLength);
     for (std::int64_t done = 0; done < length;) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(Piece, length - done));
         const std::int64_t at = e.offset + done;
@@ -757,6 +872,13 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
     if (!removal && change.after && e.offset == change.offset)
         e.afterLength = static_cast<std::uint64_t>(
             std::min<std::int64_t>(e.end - e.offset, static_cast<std::int64_t>(change.afterLength)));
+    const bool fields = change.kind == PendingChange::Kind::Fields;
+    if (fields) {
+        e.fieldFrom = change.fieldFrom;
+        e.fieldTo = change.fieldTo;
+        e.beforeLength = static_cast<std::uint64_t>((e.end - e.offset) / Record) * e.FieldWidth();
+        e.afterLength = e.FieldWidth() + sizeof(std::uint64_t);
+    }
 
     ChangeJournal journal;
     journal.state_ = new State;
@@ -774,7 +896,33 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
         // The before image, streamed; for a deletion the records that move
         // also go to the scratch file.
         if (removal && change.copyMovedTo >= 0 && fs.FTruncate(change.copyMovedTo, 0) != 0) FailWithErrno();
-        for (std::uint64_t at = 0; at < e.beforeLength;) {
+        // A field change keeps the field of each record, then the value and
+        // the checksum of the other bytes.
+        if (fields) {
+            const std::size_t width = e.FieldWidth();
+            ByteBuffer kept(Piece);
+            Checksum64 others;
+            std::uint64_t written = 0;
+            for (std::int64_t from = e.offset; from < e.end;) {
+                const std::int64_t count = std::min(FieldRecordsAtATime, (e.end - from) / Record);
+                ReadExactly(dataFd, buffer.data(), static_cast<std::size_t>(count * Record), from);
+                for (std::int64_t r = 0; r < count; ++r)
+                    std::memcpy(kept.data() + static_cast<std::size_t>(r) * width,
+                                buffer.data() + r * Record + e.fieldFrom, width);
+                AddKept(others, e, buffer.data(), count);
+                const std::size_t n = static_cast<std::size_t>(count) * width;
+                sum.Add(kept.data(), n);
+                WriteExactly(s.fd.get(), kept.data(), n, static_cast<std::int64_t>(s.bulkAt + written));
+                written += n;
+                from += count * Record;
+            }
+            std::string tail(change.after, width);
+            const std::uint64_t othersSum = others.Value();
+            tail.append(reinterpret_cast<const char*>(&othersSum), sizeof othersSum);
+            sum.Add(tail.data(), tail.size());
+            WriteExactly(s.fd.get(), tail.data(), tail.size(), static_cast<std::int64_t>(s.bulkAt + written));
+        }
+        for (std::uint64_t at = 0; !fields && at < e.beforeLength;) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Piece, e.beforeLength - at));
             const std::int64_t from = e.offset + static_cast<std::int64_t>(at);
             ReadExactly(dataFd, buffer.data(), n, from);
@@ -794,7 +942,7 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
             }
             at += n;
         }
-        if (e.afterLength > 0) {
+        if (!fields && e.afterLength > 0) {
             sum.Add(change.after, e.afterLength);
             WriteExactly(s.fd.get(), change.after, e.afterLength, static_cast<std::int64_t>(s.bulkAt + e.beforeLength));
         }

@@ -35,7 +35,8 @@
 // A checksum over the whole entry tells a whole entry from a torn one.
 //
 // Which changes take an entry. Every change that writes bytes the file held
-// (an add, a modification, an import, a deletion that moves records) does.
+// (an add, a modification, an import, a deletion that moves records, the
+// next month's reset) does.
 // Two changes are a single step already and take none: the deletion of the
 // last record, which only cuts the file (ftruncate leaves the old size or
 // the new one), and "&Nuevo", which cuts the file to nothing.
@@ -43,8 +44,9 @@
 // The entry's bytes. A 32-byte header (the magic "EMPDIAR3", the kind, the
 // description's length, the bulk's length, the checksum), the description
 // (the writer's computer, its start and process; the data file's path; the
-// sizes, the range, the anchors), then the bulk (before image, then the
-// known after bytes). Integers are in the writing computer's byte order
+// sizes, the range, the anchors; for a field change, the field's place in
+// the record), then the bulk (before image, then the known after bytes; for
+// a field change, the value and then the checksum of the other bytes). Integers are in the writing computer's byte order
 // (RecordJournal.cpp, Describe). Entries of the previous format, "EMPDIAR2",
 // without the writer, are still read and applied.
 //
@@ -112,7 +114,9 @@
 //   whole                        | size within [before, after] sizes,    | rename it "….deshaciendo",
 //                                | anchors equal, every touched sector   | put the before image back,
 //                                | holds before, after or torn bytes     | size := before size, sync,
-//                                |                                       | remove the entry (J2, J5, J9)
+//                                | (a field change: the other bytes'     | remove the entry (J2, J5, J9)
+//                                | checksum equal, the fields' pieces    |
+//                                | in each sector before, value or torn) |
 //   whole, "….deshaciendo"       | size within the sizes, anchors equal  | finish putting it back (J9)
 //   whole (either name)          | anything else (another file under the | set aside, tell the user, the
 //                                | name, a backup put back, later changes| file is not touched
@@ -138,7 +142,7 @@ std::string JournalFolder();
 
 // The change a writer is about to make to the data file open as `dataFd`.
 struct PendingChange {
-    enum class Kind { Write, Removal };
+    enum class Kind { Write, Removal, Fields };
     Kind kind = Kind::Write;
     std::int64_t oldSize = 0;
     // Write: bytes [offset, end) are written, the file grows to max(oldSize, end).
@@ -146,7 +150,12 @@ struct PendingChange {
     // place, and the file ends at oldSize - 318.
     std::int64_t offset = 0;
     std::int64_t end = 0;
+    // Fields: in each record of [offset, end) (whole records the file
+    // holds), bytes [fieldFrom, fieldTo) take the value `after`.
+    std::int64_t fieldFrom = 0;
+    std::int64_t fieldTo = 0;
     // Write: the first `afterLength` of the bytes to be written.
+    // Fields: the value, fieldTo - fieldFrom bytes.
     const char* after = nullptr;
     std::size_t afterLength = 0;
     // Removal: where the records that move are also copied (the window's

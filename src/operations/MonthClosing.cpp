@@ -4,15 +4,23 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
+#include "data/TEmpleado.h"
 #include "operations/PayTotals.h"
 #include "operations/Sha256.h"
 #include "operations/StagedFolder.h"
 
 namespace {
+
+// Bytes copied or compared at a time: two pieces of this size stay in the
+// processor's cache between the read and the write or the comparison, which
+// made comparing two copies of a large file four times as fast as a
+// megabyte at a time.
+constexpr std::size_t CopyPiece = 64 << 10;
 
 [[noreturn]] void Fail(const std::string& path) { throw EInOutError(InOutCodeFor(errno), path); }
 
@@ -52,7 +60,7 @@ void WriteNewFile(const std::string& to, const std::string* from, const std::str
         const int in = fs.Open(from->c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (in < 0) Fail(*from);
         Closer inCloser{in};
-        std::vector<char> buffer(1 << 20);
+        std::vector<char> buffer(CopyPiece);
         for (off_t at = 0;;) {
             const ssize_t got = fs.PRead(in, buffer.data(), buffer.size(), at);
             if (got < 0) Fail(*from);
@@ -107,7 +115,7 @@ std::string MakeReadOnly(const std::string& path, mode_t mode, bool hash) {
     return digest;
 }
 
-// Whether the two files hold the same bytes, read a megabyte at a time.
+// Whether the two files hold the same bytes, read a piece at a time.
 bool SameBytes(const std::string& a, const std::string& b) {
     FileSystem& fs = CurrentFileSystem();
     const int fa = fs.Open(a.c_str(), O_RDONLY | O_CLOEXEC, 0);
@@ -119,7 +127,7 @@ bool SameBytes(const std::string& a, const std::string& b) {
         errno = error;
         Fail(b);
     }
-    std::vector<char> ba(1 << 20), bb(1 << 20);
+    std::vector<char> ba(CopyPiece), bb(CopyPiece);
     bool same = true;
     int failed = 0;
     std::string failedPath;
@@ -141,15 +149,31 @@ bool SameBytes(const std::string& a, const std::string& b) {
     return same;
 }
 
-// Hours and advances to zero in every record, from the kept copy, as one
-// durable change of `archivo` (open as a writer).
+// Hours and advances to zero in every record, as one durable change of
+// `archivo` (open as a writer, and holding the bytes of the kept copy).
+// Up to 1,024 records the journal keeps the whole records, before and after,
+// which it compares byte for byte when a cut change is found. From there on
+// it would keep the after bytes of the first 1,024 alone and cost the whole
+// file again in journal writes, syncs and its removal; it keeps instead the
+// three fields, which lie side by side (18 bytes a record), and a checksum
+// of every other byte.
 void StartNextMonth(TRecordFile& archivo, const std::string& keptCopy) {
+    constexpr std::int64_t WholeRecordsUpTo = 1024;
+    constexpr std::size_t From = offsetof(TEmpleado, HorasComunes);
+    constexpr std::size_t To = offsetof(TEmpleado, AdelantosPedidos) + sizeof(Real48);
+    static_assert(offsetof(TEmpleado, HorasExtras) == From + sizeof(Real48) &&
+                  offsetof(TEmpleado, AdelantosPedidos) == From + 2 * sizeof(Real48));
+    const std::int64_t count = archivo.RecordCount();
+    archivo.Seek(0);
+    if (count > WholeRecordsUpTo) {
+        static constexpr char Zero[To - From] = {};  // a six-byte real of 0 is all zeros
+        archivo.SetFieldDurably(count, From, To, Zero);
+        return;
+    }
     TRecordFile kept;
     kept.Bind(keptCopy);
     kept.ReopenForReading();
-    const std::int64_t count = kept.RecordCount();
     std::int64_t next = 0;
-    archivo.Seek(0);
     archivo.WriteDurably(count, [&](TEmpleado& e) {
         kept.Seek(next++);
         kept.ReadRecord(e);

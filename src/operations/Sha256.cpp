@@ -176,9 +176,10 @@ std::string Sha256OfFile(const std::string& path) {
 std::string Sha256OfOpenFile(int fd, const std::string& path) {
     FileSystem& fs = CurrentFileSystem();
     Sha256 sha;
-    // One buffer for every file of a month: most are slips of a few
-    // kilobytes, and a megabyte made anew for each cost more than its hash.
-    thread_local std::vector<char> buffer(1 << 20);
+    // One buffer for every file of a month (most are slips of a few
+    // kilobytes), in pieces that stay in the processor's cache between the
+    // read and the digest: a megabyte at a time was slower on a large file.
+    thread_local std::vector<char> buffer(64 << 10);
     for (off_t at = 0;;) {
         const ssize_t got = fs.PRead(fd, buffer.data(), buffer.size(), at);
         if (got < 0) throw EInOutError(InOutCodeFor(errno), path);

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -404,6 +406,100 @@ TEST_F(RecordFileTest, AFailedWriteLeavesNoPartialRecord) {
                 file.Close();
             }
         }
+    }
+}
+
+// A field of every record given one value: only those bytes change, from
+// the position on, for whole records the file holds; anything past them is
+// refused with the file untouched.
+TEST_F(RecordFileTest, AFieldTakesItsValueInTheRecordsAskedAndNothingElseChanges) {
+    constexpr std::size_t From = offsetof(TEmpleado, HorasComunes);
+    constexpr std::size_t To = offsetof(TEmpleado, AdelantosPedidos) + sizeof(Real48);
+    const std::string value(To - From, '\x5a');
+    struct Case {
+        const char* what;
+        int records, extraBytes, first, count;
+        int code;
+    };
+    const Case cases[] = {
+        {"every record", 700, 0, 0, 700, 0},  // past one piece of 64 KiB
+        {"three in the middle", 10, 0, 4, 3, 0},
+        {"every whole record of a file with a part of one at its end", 5, 100, 0, 5, 0},
+        {"one past the end", 10, 0, 8, 3, 100},
+        {"into the part of a record at the end", 5, 100, 0, 6, 100},
+    };
+    for (const Case& c : cases) {
+        const std::string path = MakeFile("campo.orv", c.records, c.extraBytes);
+        std::ifstream in(path, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), {});
+        TRecordFile file;
+        file.Bind(path);
+        file.Reopen();
+        file.Seek(c.first);
+        EXPECT_EQ(CodeOf([&] { file.SetFieldDurably(c.count, From, To, value.data()); }), c.code) << c.what;
+        file.Close();
+        std::string expected = before;
+        for (int r = c.first; c.code == 0 && r < c.first + c.count; ++r)
+            expected.replace(static_cast<std::size_t>(r) * RecordSize + From, To - From, value);
+        std::ifstream again(path, std::ios::binary);
+        EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == expected) << c.what;
+    }
+}
+
+// The field change is all or nothing: failing at any of its system calls, it
+// leaves the file as it was, for itself and for the next open.
+TEST_F(RecordFileTest, AFieldChangeThatFailsAtAnyCallLeavesTheFileAsItWas) {
+    constexpr std::size_t From = offsetof(TEmpleado, HorasComunes);
+    constexpr std::size_t To = offsetof(TEmpleado, AdelantosPedidos) + sizeof(Real48);
+    const char zero[To - From] = {};
+    std::vector<TEmpleado> paid;
+    for (int i = 0; i < 300; ++i) paid.push_back(PayrollEmployee(i));
+    const std::string before(reinterpret_cast<const char*>(paid.data()), paid.size() * RecordSize);
+    const std::string path = Path("mes.orv");
+    auto write = [&] {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << before;
+    };
+    auto read = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    FailingFileSystem fs;
+    ScopedFileSystem seam(fs);
+    long calls = 0;
+    {
+        write();
+        TRecordFile file;
+        file.Bind(path);
+        file.Reopen();
+        fs.ResetCount();
+        file.SetFieldDurably(300, From, To, zero);
+        calls = fs.Calls();
+        file.Close();
+        ASSERT_NE(read(), before);
+    }
+    ASSERT_GT(calls, 10);
+    for (long call = 1; call <= calls; ++call) {
+        write();
+        TRecordFile file;
+        file.Bind(path);
+        file.Reopen();
+        fs.ResetCount();
+        fs.FailAt(call, EIO);
+        const int code = CodeOf([&] { file.SetFieldDurably(300, From, To, zero); });
+        fs.Disarm();
+        file.Close();
+        // A hint that fails fails nothing; a failed call leaves the file as
+        // it was, and so does the next open.
+        const std::string now = read();
+        EXPECT_TRUE(code == 0 || now == before) << "call " << call;
+        EXPECT_EQ(CodeOf([&] {
+                      file.Reopen();
+                      file.Close();
+                  }),
+                  0)
+            << "call " << call;
+        EXPECT_TRUE(read() == now) << "call " << call;
     }
 }
 

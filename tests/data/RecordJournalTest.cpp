@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 #include <csignal>
+#include <cstddef>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -243,6 +244,72 @@ TEST_F(RecordJournalTest, AnEntryIsAppliedOnlyWhenTheFileProvesItBelongsToIt) {
             EXPECT_EQ(OpenAndClose(path_), 0) << c.what;
             EXPECT_EQ(notices_.size(), 1u) << c.what;
         }
+    }
+}
+
+// A field change (the next month's hours and advances back to zero) keeps
+// the field of each record and a checksum of the rest: it is undone where
+// every other byte of its records is as it was and each field holds its old
+// bytes, the value or the value torn at a sector, and set aside anywhere else.
+TEST_F(RecordJournalTest, AFieldChangeIsUndoneOnlyWhereTheRestOfItsRecordsIsAsItWas) {
+    constexpr std::size_t From = offsetof(TEmpleado, HorasComunes);
+    constexpr std::size_t To = offsetof(TEmpleado, AdelantosPedidos) + sizeof(Real48);
+    const char zero[To - From] = {};
+    auto bytesOf = [](const std::vector<TEmpleado>& records) {
+        return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TEmpleado));
+    };
+    auto reset = [](std::vector<TEmpleado> records) {
+        for (TEmpleado& e : records) e.HorasComunes = e.HorasExtras = e.AdelantosPedidos = Real48{};
+        return records;
+    };
+    const std::vector<TEmpleado> paid = {PaidEmployee("Ana", 160, 100, 10, 150, 500),
+                                         PaidEmployee("Luis", 120, 90, 0, 0, 0),
+                                         PaidEmployee("Eva", 80, 110, 4, 160, 1200)};
+    const std::string before = bytesOf(paid);
+    const std::string after = bytesOf(reset(paid));
+    std::vector<TEmpleado> renamed = reset(paid);
+    renamed[2].Nombre.Store("Otra");
+    std::vector<TEmpleado> strange = paid;
+    strange[1].HorasComunes = PaidEmployee("", 7, 0, 0, 0, 0).HorasComunes;
+    const std::vector<TEmpleado> otherCompany =
+        reset({PaidEmployee("Zeta", 1, 2, 3, 4, 5), PaidEmployee("Yuri", 1, 2, 3, 4, 5),
+               PaidEmployee("Xavi", 1, 2, 3, 4, 5)});
+    PendingChange change;
+    change.kind = PendingChange::Kind::Fields;
+    change.oldSize = static_cast<std::int64_t>(before.size());
+    change.offset = 0;
+    change.end = change.oldSize;
+    change.fieldFrom = From;
+    change.fieldTo = To;
+    change.after = zero;
+    change.afterLength = sizeof zero;
+    struct Case {
+        const char* what;
+        std::string left;
+        bool undone;
+    };
+    const Case cases[] = {
+        {"the value landed in every record", after, true},
+        {"the value never landed", before, true},
+        {"the value landed in the first sector only", after.substr(0, 512) + before.substr(512), true},
+        {"another byte of a record changed as well", bytesOf(renamed), false},
+        {"a field holds neither its old bytes nor the value", bytesOf(strange), false},
+        {"another company's file, its fields at the value", bytesOf(otherCompany), false},
+        {"the file grew", after + Bytes({"Otra"}), false},
+    };
+    const std::string journal = JournalOf("datos.orv");
+    for (const Case& c : cases) {
+        for (const auto& aside : NamesStartingWith(".datos.orv.diario.apartado")) std::filesystem::remove(aside);
+        notices_.clear();
+        Write(path_, before);
+        CutShort(change, c.left);
+        // The entry holds the fields, not the records.
+        EXPECT_LT(std::filesystem::file_size(journal), 1024u) << c.what;
+        EXPECT_EQ(OpenAndClose(path_), 0) << c.what;
+        EXPECT_TRUE(Read(path_) == (c.undone ? before : c.left)) << c.what;
+        EXPECT_FALSE(Exists(journal)) << c.what;
+        EXPECT_EQ(NamesStartingWith(".datos.orv.diario.apartado").size(), c.undone ? 0u : 1u) << c.what;
+        EXPECT_EQ(notices_.size(), c.undone ? 0u : 1u) << c.what;
     }
 }
 

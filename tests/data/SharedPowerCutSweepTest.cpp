@@ -7,6 +7,8 @@
 // exactly as it was copied in; and no entry outlives the open.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +172,12 @@ TEST_F(SharedPowerCutSweepTest, EveryCutStateOpenedByAnotherAccountDeviceOrAfter
          })},
         {"delete the first", withData([&](TRecordFile& f) { Remove(f, 0); })},
         {"delete the 15th", withData([&](TRecordFile& f) { Remove(f, 14); })},
+        {"the hours and advances of every record given one value", withData([](TRecordFile& f) {
+             const std::string value(18, '\x5a');
+             f.Seek(0);
+             f.SetFieldDurably(f.RecordCount(), offsetof(TEmpleado, HorasComunes), offsetof(TEmpleado, PrecioHoraComun),
+                               value.data());
+         })},
     };
 
     std::string after;
