@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::size_t BufferSize = 1 << 20;
+constexpr std::size_t WritebackStep = 8 << 20;
 
 // What a byte asks of a cell that holds it.
 constexpr std::uint8_t NeedsQuotes = 1;  // a separator of any dialect, a quote, a line break
@@ -70,9 +71,10 @@ bool CsvWriter::PlainAsciiCell(std::string_view text) {
 }
 
 void CsvWriter::Flush() {
+    FileSystem& fs = CurrentFileSystem();
     std::size_t done = 0;
     while (done < used_) {
-        const ssize_t wrote = CurrentFileSystem().Write(fd_, buffer_.data() + done, used_ - done);
+        const ssize_t wrote = fs.Write(fd_, buffer_.data() + done, used_ - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             used_ = 0;
@@ -81,6 +83,15 @@ void CsvWriter::Flush() {
         done += static_cast<std::size_t>(wrote);
     }
     used_ = 0;
+    // The disk starts on each few megabytes while the next are formed, so
+    // the sync before the file takes its name waits for little more than the
+    // last of them. Only a hint (a pipe or a terminal refuses it): the sync
+    // is what counts.
+    written_ += done;
+    if (written_ - writtenBack_ >= WritebackStep) {
+        fs.StartWriteback(fd_, 0, 0);
+        writtenBack_ = written_;
+    }
 }
 
 CsvReader::CsvReader(int fd, char separator) : fd_(fd), separator_(separator), buffer_(BufferSize) {}

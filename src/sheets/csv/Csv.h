@@ -57,6 +57,8 @@ private:
     ByteBuffer buffer_;
     std::size_t used_ = 0;
     bool rowStarted_ = false;
+    std::size_t written_ = 0;
+    std::size_t writtenBack_ = 0;  // written_ at the last writeback started
 };
 
 // A place in the input: the line (from 1) where a cell or row starts and the
