@@ -46,10 +46,10 @@ struct ZipReader::Inflater {
         int got = 0;  // as unzReadCurrentFile returned it
         std::size_t taken = 0;
     };
-    static constexpr std::size_t ChunkSize = 1 << 20;
+    static constexpr std::size_t ChunkSize = 1 << 19;
     static constexpr std::size_t ChunksAhead = 2;
     static constexpr std::size_t BlockSize = 1 << 18;
-    static constexpr std::size_t BlocksAhead = 4;
+    static constexpr std::size_t BlocksAhead = 3;
     // Entries smaller than this are inflated as they are read, without a thread.
     static constexpr std::uint64_t ThreadedSize = 1 << 20;
 
