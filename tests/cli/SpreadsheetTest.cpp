@@ -432,9 +432,9 @@ TEST_F(SpreadsheetTest, AnEntryWhoseChecksumDoesNotMatchIsRefused) {
     }
 }
 
-// A sheet of megabytes is inflated by a thread of its own, its compressed
-// bytes read ahead a chunk at a time: every row comes back, in order, across
-// the chunks and the blocks, and a wrong checksum is still refused at the end.
+// A sheet of megabytes, read and inflated a piece at a time: every row comes
+// back, in order, a wrong checksum is still refused at the end, and a read
+// that fails far into the sheet is the file's failure, with nothing added.
 TEST_F(SpreadsheetTest, ALargeSheetIsReadWholeAndItsChecksumCompared) {
     std::vector<TEmpleado> records;
     for (int i = 0; i < 20000; ++i) records.push_back(PayrollEmployee(i));
@@ -445,7 +445,7 @@ TEST_F(SpreadsheetTest, ALargeSheetIsReadWholeAndItsChecksumCompared) {
         const std::string sheet = Path("grande." + extension);
         ASSERT_EQ(Command({"exportar", source, sheet}).status, 0);
         const std::size_t size = ReadBytes(sheet).size();
-        ASSERT_GT(size, std::size_t{1} << 20);  // more than the one chunk read ahead at a time
+        ASSERT_GT(size, std::size_t{1} << 20);
         const std::string data = WriteData("datos-" + extension + ".orv", {});
         const Run in = Command({"importar", data, sheet});
         ASSERT_EQ(in.status, 0) << in.err;
@@ -462,8 +462,7 @@ TEST_F(SpreadsheetTest, ALargeSheetIsReadWholeAndItsChecksumCompared) {
                       ": la planilla está dañada: su contenido no coincide con su suma de control (CRC).\n");
         EXPECT_EQ(ReadData(data).size(), records.size());
 
-        // A read of the sheet's bytes that fails beyond the first chunk, as
-        // the thread needs them: the failure is the file's, and nothing is added.
+        // A read of the sheet's bytes that fails past its first megabyte.
         struct FailingLater : FileSystem {
             std::string path;
             off_t from = 0, to = 0;

@@ -14,7 +14,6 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
-    // Whether the file has entry `name` (an entry open for Read is closed).
     bool Has(const std::string& name);
     // Opens entry `name` for Read (throws when the file has none).
     void Open(const std::string& name);
@@ -28,20 +27,12 @@ public:
     std::string ReadAll(const std::string& name);
 
     struct Io;
-    struct Inflater;
 
 private:
     void Fail(int result);
-    // What the entry's reading returned: bytes, 0 at its end, or an error.
-    std::size_t Outcome(int got);
-    void StopInflater();
-    void CloseEntry();
     Io* io_;
     void* zip_ = nullptr;
     bool entryOpen_ = false;
-    // A deflated entry is inflated by a thread of its own, a few blocks
-    // ahead of the reader, while the reader works on the blocks before.
-    Inflater* inflater_ = nullptr;
 };
 
 // Writes a zip file at an open, empty, seekable descriptor.
