@@ -102,6 +102,12 @@ void AppendUtf8(std::string_view windows1252, std::string& out) {
     }
 }
 
+void SheetWriter::Windows1252Text(std::string_view bytes) {
+    utf8_.clear();
+    AppendUtf8(bytes, utf8_);
+    Text(utf8_);
+}
+
 std::string CaptionQuoted(std::size_t column) {
     return Quoted(column < FieldColumns ? std::string(PanelRows[column].caption) : EmployeeHeadings()[column]);
 }
@@ -117,9 +123,7 @@ bool EmployeeRowWriter::Row(const TEmpleado& e) {
             sheet_.Number(e.*row.number);
             continue;
         }
-        text_.clear();
-        AppendUtf8((e.*row.text).View(), text_);
-        sheet_.Text(text_);
+        sheet_.Windows1252Text((e.*row.text).View());
     }
 
     // The five figures of the sheet, computed in its order; an overflow at

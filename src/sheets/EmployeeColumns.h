@@ -29,7 +29,6 @@ public:
 
 private:
     SheetWriter& sheet_;
-    std::string text_;
 };
 
 // What is wrong with one cell of the input (column from 1), in Spanish.

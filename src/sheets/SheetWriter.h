@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 #include "data/Real48.h"
 
@@ -10,6 +11,8 @@ public:
     virtual ~SheetWriter() = default;
     // A text cell, UTF-8.
     virtual void Text(std::string_view text) = 0;
+    // A text cell in Windows-1252, as a record holds it: written as UTF-8.
+    virtual void Windows1252Text(std::string_view bytes);
     // A stored number, exactly.
     virtual void Number(const Real48& number) = 0;
     // An amount of the pay sheet, to the cent as the sheet prints it.
@@ -21,4 +24,7 @@ public:
     virtual void EndRow() = 0;
     // Everything is written out; nothing may follow.
     virtual void Finish() = 0;
+
+private:
+    std::string utf8_;  // kept from cell to cell
 };

@@ -1,8 +1,12 @@
 // The CSV reader and writer: quoting, line ends, line numbers, bad input.
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include "CliFixture.h"
+#include "data/FileSystem.h"
+#include "sheets/EmployeeColumns.h"
 #include "sheets/csv/Csv.h"
+#include "sheets/csv/CsvSheetWriter.h"
 
 namespace {
 
@@ -132,6 +136,88 @@ TEST_F(CsvTest, CellsAndLineEndsAcrossTheReadBuffer) {
         EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"last", "row"}));
         EXPECT_EQ(rows[1].lines.front(), 3);
     }
+}
+
+// A record's texts go to the file by a way of their own when they are ASCII
+// and need no quotes; any other goes through its UTF-8 as a text cell. Both
+// ways must write the same bytes, in every dialect, across the writer's
+// buffer: a sheet of record texts against the same texts as UTF-8 cells.
+TEST_F(CsvTest, RecordTextsAreWrittenAsTheirUtf8Cells) {
+    const std::vector<std::string> texts = {"Ana Pereira 0",
+                                            "",
+                                            "Mu\xF1oz",
+                                            "Calle 8, esq. Rivera",
+                                            "a;b",
+                                            "tab\there",
+                                            "dijo \"hola\"",
+                                            "\x80 \xE9t\xE9",
+                                            "line\r\nend",
+                                            "1/1/1950",
+                                            "a text of forty characters with no quote"};
+    const auto written = [&](bool asRecord, char separator) {
+        const int fd = ::open(Path("out.csv").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        {
+            CsvSheetWriter sheet(fd, CsvDialect{separator, '.'});
+            std::string utf8;
+            // Some 3 MB: the buffer fills and is written several times.
+            for (int row = 0; row < 20000; ++row) {
+                for (const std::string& text : texts) {
+                    if (asRecord) {
+                        sheet.Windows1252Text(text);
+                    } else {
+                        utf8.clear();
+                        AppendUtf8(text, utf8);
+                        sheet.Text(utf8);
+                    }
+                }
+                sheet.EndRow();
+            }
+            sheet.Finish();
+        }
+        ::close(fd);
+        return ReadBytes(Path("out.csv"));
+    };
+    for (const char separator : {',', ';', '\t'}) {
+        const std::string asRecord = written(true, separator);
+        const std::string asText = written(false, separator);
+        ASSERT_EQ(asRecord.size(), asText.size()) << separator;
+        const auto at = static_cast<std::size_t>(std::mismatch(asRecord.begin(), asRecord.end(), asText.begin()).first -
+                                                 asRecord.begin());
+        EXPECT_EQ(at, asRecord.size()) << separator << ": «" << asRecord.substr(at, 40) << "» written, «"
+                                       << asText.substr(at, 40) << "» as a text cell";
+        const std::string s(1, separator);
+        const std::string firstRow = "Ana Pereira 0" + s + s + "Muñoz" + s + "\"Calle 8, esq. Rivera\"" + s +
+                                     "\"a;b\"" + s + "\"tab\there\"" + s + "\"dijo \"\"hola\"\"\"" + s + "€ été" + s +
+                                     "\"line\r\nend\"" + s + "1/1/1950" + s +
+                                     "a text of forty characters with no quote\r\n";
+        EXPECT_EQ(asRecord.substr(0, firstRow.size()), firstRow) << separator;
+    }
+}
+
+// The disk is started on the file every few megabytes while it is written
+// (a hint only: the bytes are the same, the sync at the end is what counts).
+TEST_F(CsvTest, StartsTheDiskOnLargeFilesAsTheyAreWritten) {
+    struct CountingWriteback : FileSystem {
+        int calls = 0;
+        int StartWriteback(int fd, off_t offset, off_t length) override {
+            ++calls;
+            return FileSystem::StartWriteback(fd, offset, length);
+        }
+    } fs;
+    ScopedFileSystem scoped(fs);
+    const std::string cell(1000, 'x');
+    const int fd = ::open(Path("out.csv").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    {
+        CsvWriter writer(fd);
+        for (int row = 0; row < 20000; ++row) {  // some 20 MB
+            writer.Cell(cell);
+            writer.EndRow();
+        }
+        writer.Flush();
+    }
+    ::close(fd);
+    EXPECT_GE(fs.calls, 2);
+    EXPECT_EQ(ReadBytes(Path("out.csv")).size(), 20000u * 1002);
 }
 
 }  // namespace

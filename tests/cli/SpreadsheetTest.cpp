@@ -6,6 +6,7 @@
 #include <random>
 #include <tuple>
 #include "CliFixture.h"
+#include "data/FileSystem.h"
 #include "sheets/zip/ZipArchive.h"
 #include "data/Real48.h"
 
@@ -428,6 +429,71 @@ TEST_F(SpreadsheetTest, AnEntryWhoseChecksumDoesNotMatchIsRefused) {
         EXPECT_EQ(ReadData(data).size(), 0u);
         EXPECT_EQ(Command({"importar", data, good}).status, 0);
         EXPECT_EQ(ReadData(data).size(), 2u);
+    }
+}
+
+// A sheet of megabytes, read and inflated a piece at a time: every row comes
+// back, in order, a wrong checksum is still refused at the end, and a read
+// that fails far into the sheet is the file's failure, with nothing added.
+TEST_F(SpreadsheetTest, ALargeSheetIsReadWholeAndItsChecksumCompared) {
+    std::vector<TEmpleado> records;
+    for (int i = 0; i < 20000; ++i) records.push_back(PayrollEmployee(i));
+    const std::string source = WriteData("fuente.orv", records);
+    for (const auto& [extension, entry] :
+         {std::pair<std::string, std::string>{"xlsx", "xl/worksheets/sheet1.xml"}, {"ods", "content.xml"}}) {
+        SCOPED_TRACE(extension);
+        const std::string sheet = Path("grande." + extension);
+        ASSERT_EQ(Command({"exportar", source, sheet}).status, 0);
+        const std::size_t size = ReadBytes(sheet).size();
+        ASSERT_GT(size, std::size_t{1} << 20);
+        const std::string data = WriteData("datos-" + extension + ".orv", {});
+        const Run in = Command({"importar", data, sheet});
+        ASSERT_EQ(in.status, 0) << in.err;
+        const auto imported = ReadData(data);
+        ASSERT_EQ(imported.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(SameFields(imported[i], records[i])) << i;
+
+        const std::string bad = Path("dañada." + extension);
+        WriteBytes(bad, WithWrongChecksum(ReadBytes(sheet), entry));
+        const Run refused = Command({"importar", data, bad});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err,
+                  "empleados: " + bad +
+                      ": la planilla está dañada: su contenido no coincide con su suma de control (CRC).\n");
+        EXPECT_EQ(ReadData(data).size(), records.size());
+
+        // A read of the sheet's bytes that fails past its first megabyte.
+        struct FailingLater : FileSystem {
+            std::string path;
+            off_t from = 0, to = 0;
+            int fd = -1;
+            bool failed = false;
+            int Open(const char* name, int flags, mode_t mode) override {
+                const int opened = FileSystem::Open(name, flags, mode);
+                if (name == path) fd = opened;
+                return opened;
+            }
+            ssize_t PRead(int file, void* buffer, size_t count, off_t offset) override {
+                if (file == fd && !failed && offset >= from && offset < to) {
+                    failed = true;
+                    errno = EIO;
+                    return -1;
+                }
+                return FileSystem::PRead(file, buffer, count, offset);
+            }
+        } failing;
+        failing.path = sheet;
+        failing.from = off_t{1} << 20;
+        failing.to = static_cast<off_t>(size) - 65536;  // the directory at the end is read before
+        const std::string empty = WriteData("vacio-" + extension + ".orv", {});
+        {
+            ScopedFileSystem installed(failing);
+            const Run failed = Command({"importar", empty, sheet});
+            EXPECT_TRUE(failing.failed);
+            EXPECT_EQ(failed.status, 1);
+            EXPECT_EQ(failed.err, "empleados: " + sheet + ": I/O error 31. El disco falló al leer o escribir.\n");
+        }
+        EXPECT_EQ(ReadData(empty).size(), 0u);
     }
 }
 

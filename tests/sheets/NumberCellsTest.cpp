@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 #include "sheets/NumberCells.h"
 #include "data/Errors.h"
 #include "data/NumberText.h"
@@ -101,6 +102,46 @@ TEST(ShortestNumberTest, AnySixByteRealReadsBackAndNoFewerDigitsWould) {
     Real48 smallest;
     smallest.Bytes[0] = 1;
     EXPECT_TRUE(ReadsBack(Shortest(smallest), smallest)) << Shortest(smallest);
+}
+
+// The quick cases read the six bytes directly; the search tries digits until
+// they read back. Both must write the same text for every number, in
+// particular at the quick cases' edges: 2^40, a decimal of five places, a
+// decimal reaching 10^11 once scaled, negative numbers and both zeros.
+TEST(ShortestNumberTest, QuickCasesWriteWhatTheSearchFinds) {
+    auto bySearch = [](const Real48& r) {
+        char cell[NumberCellSize];
+        return std::string(cell, WriteShortestNumberBySearch(r, cell));
+    };
+    std::vector<Real48> numbers;
+    // Whole numbers up to 2^40 and past it; decimals of one to four places
+    // up to and past 10^11 once scaled; numbers the quick cases leave.
+    const Extended wholes[] = {0, 1, -1, 160, 1099511627775, -1099511627775, 1099511627776, 99999999999};
+    const Extended decimals[] = {0.5L, -0.0625L, 51.25L, 76.5L, 549755813888.5L, 9999999.9375L, 6871947673.5625L};
+    const Extended others[] = {0.03125L, 0.1L, 0.0001L, 10000000.0625L, -10000000.0625L, 100000000000.5L};
+    for (Extended value : wholes) numbers.push_back(Stored(value));
+    for (Extended value : decimals) numbers.push_back(Stored(value));
+    for (Extended value : others) numbers.push_back(Stored(value));
+    Real48 negativeZero;
+    negativeZero.Bytes[5] = 0x80;
+    numbers.push_back(negativeZero);
+    std::mt19937_64 random(40);
+    for (int n = 0; n < 60000; ++n) {
+        Real48 r;
+        const std::uint64_t bits = random();
+        std::memcpy(r.Bytes, &bits, 6);
+        // Exponents from 2^-5 to 2^44, where the quick cases end, or halves
+        // to sixteenths of whole numbers of 1 to 14 digits.
+        r.Bytes[0] = static_cast<std::uint8_t>(124 + random() % 50);
+        if (n % 2) {
+            std::int64_t below = 10;
+            for (int digits = static_cast<int>(random() % 13); digits > 0; --digits) below *= 10;
+            const auto whole = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(2 * below)) - below;
+            r = Stored(static_cast<Extended>(whole) / (1 << random() % 5));
+        }
+        numbers.push_back(r);
+    }
+    for (const Real48& r : numbers) ASSERT_EQ(Shortest(r), bySearch(r)) << static_cast<double>(Widen(r));
 }
 
 TEST(MoneyTest, TheSheetsAmountsToTheCent) {

@@ -1,6 +1,8 @@
 #include "sheets/csv/Csv.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include "data/Errors.h"
@@ -8,12 +10,25 @@
 #include "data/FileSystem.h"
 
 namespace {
+
 constexpr std::size_t BufferSize = 1 << 20;
-}
+constexpr std::size_t WritebackStep = 8 << 20;
+
+// What a byte asks of a cell that holds it.
+constexpr std::uint8_t NeedsQuotes = 1;  // a separator of any dialect, a quote, a line break
+constexpr std::uint8_t NotAscii = 2;
+constexpr std::array<std::uint8_t, 256> KindOf = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (unsigned char c : {',', ';', '\t', '"', '\r', '\n'}) kinds[c] = NeedsQuotes;
+    for (int c = 0x80; c < 256; ++c) kinds[static_cast<std::size_t>(c)] = NotAscii;
+    return kinds;
+}();
+
+}  // namespace
 
 CsvWriter::CsvWriter(int fd, char separator) : fd_(fd), separator_(separator), buffer_(BufferSize) {}
 
-void CsvWriter::Append(const char* bytes, std::size_t size) {
+void CsvWriter::AppendAcrossFlush(const char* bytes, std::size_t size) {
     while (size > 0) {
         if (used_ == buffer_.size()) Flush();
         const std::size_t part = std::min(size, buffer_.size() - used_);
@@ -24,16 +39,11 @@ void CsvWriter::Append(const char* bytes, std::size_t size) {
     }
 }
 
-void CsvWriter::StartCell() {
-    if (rowStarted_) Append(&separator_, 1);
-    rowStarted_ = true;
-}
-
 void CsvWriter::Cell(std::string_view text) {
     StartCell();
-    bool needsQuotes = false;
-    for (char c : text) needsQuotes |= c == ',' || c == ';' || c == '\t' || c == '"' || c == '\r' || c == '\n';
-    if (!needsQuotes) {
+    std::uint8_t kinds = 0;
+    for (char c : text) kinds |= KindOf[static_cast<unsigned char>(c)];
+    if (!(kinds & NeedsQuotes)) {
         Append(text.data(), text.size());
         return;
     }
@@ -51,20 +61,20 @@ void CsvWriter::Cell(std::string_view text) {
     Append("\"", 1);
 }
 
-void CsvWriter::PlainCell(std::string_view text) {
+bool CsvWriter::PlainAsciiCell(std::string_view text) {
+    std::uint8_t kinds = 0;
+    for (char c : text) kinds |= KindOf[static_cast<unsigned char>(c)];
+    if (kinds != 0) return false;
     StartCell();
     Append(text.data(), text.size());
-}
-
-void CsvWriter::EndRow() {
-    Append("\r\n", 2);
-    rowStarted_ = false;
+    return true;
 }
 
 void CsvWriter::Flush() {
+    FileSystem& fs = CurrentFileSystem();
     std::size_t done = 0;
     while (done < used_) {
-        const ssize_t wrote = CurrentFileSystem().Write(fd_, buffer_.data() + done, used_ - done);
+        const ssize_t wrote = fs.Write(fd_, buffer_.data() + done, used_ - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             used_ = 0;
@@ -73,6 +83,15 @@ void CsvWriter::Flush() {
         done += static_cast<std::size_t>(wrote);
     }
     used_ = 0;
+    // The disk starts on each few megabytes while the next are formed, so
+    // the sync before the file takes its name waits for little more than the
+    // last of them. Only a hint (a pipe or a terminal refuses it): the sync
+    // is what counts.
+    written_ += done;
+    if (written_ - writtenBack_ >= WritebackStep) {
+        fs.StartWriteback(fd_, 0, 0);
+        writtenBack_ = written_;
+    }
 }
 
 CsvReader::CsvReader(int fd, char separator) : fd_(fd), separator_(separator), buffer_(BufferSize) {}

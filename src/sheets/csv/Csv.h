@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,21 +22,43 @@ public:
     // spreadsheet may split at or take apart: a comma, a semicolon, a tab
     // (whatever this file's separator), a quote or a line break.
     void Cell(std::string_view text);
+    // The cell as Cell would write it when `text` is all ASCII and needs no
+    // quotes (true); otherwise nothing is written (false).
+    bool PlainAsciiCell(std::string_view text);
     // A cell known to need no quotes (a number).
-    void PlainCell(std::string_view text);
-    void EndRow();
+    void PlainCell(std::string_view text) {
+        StartCell();
+        Append(text.data(), text.size());
+    }
+    void EndRow() {
+        Append("\r\n", 2);
+        rowStarted_ = false;
+    }
     // Writes what waits; the writer also does so whenever its buffer fills.
     void Flush();
 
 private:
-    void StartCell();
-    void Append(const char* bytes, std::size_t size);
+    void StartCell() {
+        if (rowStarted_) Append(&separator_, 1);
+        rowStarted_ = true;
+    }
+    void Append(const char* bytes, std::size_t size) {
+        if (size <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, bytes, size);
+            used_ += size;
+            return;
+        }
+        AppendAcrossFlush(bytes, size);
+    }
+    void AppendAcrossFlush(const char* bytes, std::size_t size);
 
     int fd_;
     char separator_;
     ByteBuffer buffer_;
     std::size_t used_ = 0;
     bool rowStarted_ = false;
+    std::size_t written_ = 0;
+    std::size_t writtenBack_ = 0;  // written_ at the last writeback started
 };
 
 // A place in the input: the line (from 1) where a cell or row starts and the

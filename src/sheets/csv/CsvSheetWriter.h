@@ -9,6 +9,10 @@ class CsvSheetWriter : public SheetWriter {
 public:
     CsvSheetWriter(int fd, const CsvDialect& dialect) : csv_(fd, dialect.separator), decimal_(dialect.decimal) {}
     void Text(std::string_view text) override { csv_.Cell(text); }
+    // The usual text, ASCII needing no quotes, goes straight to the file.
+    void Windows1252Text(std::string_view bytes) override {
+        if (!csv_.PlainAsciiCell(bytes)) SheetWriter::Windows1252Text(bytes);
+    }
     void Number(const Real48& number) override;
     void Money(Extended amount) override;
     void ExactMoney(std::string_view cents) override;

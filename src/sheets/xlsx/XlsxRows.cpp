@@ -68,7 +68,8 @@ void ReadText(XmlScanner& xml, std::string& text) {
     int depth = 1;   // the elements open inside the one started
     int inText = 0;  // depth of the <t> being read, 0 outside
     while (depth > 0) {
-        const Token token = xml.Next();
+        // Only the texts of a <t> count: blanks between the tags go unseen.
+        const Token token = inText ? xml.Next() : xml.NextSkippingTexts();
         if (token == Token::Start) {
             ++depth;
             if (inText == 0 && xml.Name() == "t") {
@@ -111,7 +112,7 @@ XlsxRows::XlsxRows(const std::string& path) : zip_(path) {
     zip_.Open(sheet);
     xml_.emplace(EntryOf(zip_), sheet);
     for (;;) {
-        const Token token = xml_->Next();
+        const Token token = xml_->NextSkippingTexts();
         if (token == Token::EndOfDocument) break;
         if (token == Token::Start && xml_->Name() == "sheetData") return;
     }
@@ -150,7 +151,7 @@ void XlsxRows::ReadSharedStrings() {
     if (!zip_.Has("xl/sharedStrings.xml")) return;
     zip_.Open("xl/sharedStrings.xml");
     XmlScanner xml(EntryOf(zip_), "xl/sharedStrings.xml");
-    for (Token token = xml.Next(); token != Token::EndOfDocument; token = xml.Next()) {
+    for (Token token = xml.NextSkippingTexts(); token != Token::EndOfDocument; token = xml.NextSkippingTexts()) {
         if (token == Token::Start && xml.Name() == "si") {
             ReadText(xml, sharedTexts_);
             sharedEnds_.push_back(sharedTexts_.size());
@@ -196,7 +197,7 @@ InputRows::Result XlsxRows::Next() {
     while (!ended_) {
         // The next <row>.
         for (;;) {
-            const Token token = xml_->Next();
+            const Token token = xml_->NextSkippingTexts();
             if (token == Token::EndOfDocument || (token == Token::End && xml_->Name() == "sheetData")) {
                 ended_ = true;
                 zip_.ReadToEnd();
@@ -214,7 +215,7 @@ InputRows::Result XlsxRows::Next() {
         std::size_t column = 0;
         std::size_t used = 0;
         for (;;) {
-            const Token token = xml_->Next();
+            const Token token = xml_->NextSkippingTexts();
             if (token == Token::End) break;  // the row
             if (token != Token::Start) continue;
             if (xml_->Name() != "c") {
@@ -238,7 +239,7 @@ InputRows::Result XlsxRows::Next() {
             bool valued = false;
             bool formula = false;
             for (;;) {
-                const Token inner = xml_->Next();
+                const Token inner = xml_->NextSkippingTexts();
                 if (inner == Token::End) break;  // the cell
                 if (inner != Token::Start) continue;
                 if (xml_->Name() == "v") {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include "sheets/Utf8.h"
 #include "data/Errors.h"
@@ -73,6 +75,35 @@ std::uint64_t CountLines(const char* from, const char* to) {
 }
 
 bool IsSpace(char c) { return Is(c, Blank); }
+
+// Eight bytes at a time, read as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+std::uint64_t WordAt(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+// Whether a byte of `word` is below `limit` (at most 0x80).
+bool HasByteBelow(std::uint64_t word, unsigned limit) { return ((word - EveryByte * limit) & ~word & HighBits) != 0; }
+
+// The blanks at the start of [from, stop): before nearly every tag of a
+// sheet written indented, a line end and a run of spaces, whose spaces are
+// passed eight at a time.
+std::size_t BlankRun(const char* from, const char* stop) {
+    const char* p = from;
+    while (p < stop) {
+        if (*p == ' ' && stop - p >= 8) {
+            const std::uint64_t others = WordAt(p) ^ (EveryByte * ' ');  // a space is a zero byte
+            p += others ? std::countr_zero(others) / 8 : 8;
+            continue;
+        }
+        if (!IsSpace(*p)) break;
+        ++p;
+    }
+    return static_cast<std::size_t>(p - from);
+}
 
 // Whether XML 1.0 may hold the character.
 bool IsXmlChar(char32_t c) {
@@ -192,7 +223,7 @@ std::size_t XmlScanner::FindText(std::string_view text, std::size_t from) {
     }
 }
 
-XmlScanner::Token XmlScanner::Next() {
+XmlScanner::Token XmlScanner::Scan(bool texts) {
     if (pendingEnd_) {
         pendingEnd_ = false;  // Name() is the Start's still
         return Token::End;
@@ -213,8 +244,7 @@ XmlScanner::Token XmlScanner::Next() {
             // Blanks up to the next tag (a sheet written indented has them
             // before nearly every tag) are looked at here; other texts are
             // searched to their end.
-            std::size_t lt = 0;
-            while (pos_ + lt < end_ && IsSpace(buffer_[pos_ + lt])) ++lt;
+            std::size_t lt = BlankRun(buffer_.data() + pos_, buffer_.data() + end_);
             if (pos_ + lt == end_ || buffer_[pos_ + lt] != '<') lt = Find('<', lt);
             if (lt == std::string_view::npos) lt = end_ - pos_;
             text_ = std::string_view(buffer_.data() + pos_, lt);
@@ -227,6 +257,7 @@ XmlScanner::Token XmlScanner::Next() {
             }
             if (text_.find(']') != std::string_view::npos && text_.find("]]>") != std::string_view::npos)
                 Fail("«]]>» en un texto");
+            if (!texts) continue;
             return Token::Text;
         }
         if (!Have(2)) Fail("termina dentro de una etiqueta");
@@ -241,6 +272,7 @@ XmlScanner::Token XmlScanner::Next() {
                     Fail("un carácter de control en una sección CDATA");
                 pos_ += close + 3;
                 cdata_ = true;
+                if (!texts) continue;
                 return Token::Text;
             }
             Markup(first);
@@ -349,8 +381,10 @@ bool XmlScanner::QuickTag(Token& token) {
         while (p < stop && IsSpace(*p)) ++p;
         if (p == stop || (*p != '"' && *p != '\'')) return false;
         const char quote = *p++;
-        const auto* const close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(stop - p)));
-        if (!close || std::memchr(p, '<', static_cast<std::size_t>(close - p))) return false;
+        // Values are short: looked at here rather than by a call.
+        const char* close = p;
+        while (close < stop && *close != quote && *close != '<') ++close;
+        if (close == stop || *close != quote) return false;
         for (const RawAttribute& seen : attributes_)
             if (Same(seen.name, attributeName)) return false;
         attributes_.push_back({attributeName, std::string_view(p, static_cast<std::size_t>(close - p)), prefix});
@@ -518,6 +552,12 @@ void XmlScanner::Decode(std::string_view raw, std::string& out, bool attribute) 
     // Most texts have no entity and no line end: they are taken as they are.
     std::size_t plain = 0;
     bool ascii = true;
+    // Eight bytes at a time while they are ASCII, with no control character
+    // and no "&"; the rest one by one.
+    for (; raw.size() - plain >= 8; plain += 8) {
+        const std::uint64_t word = WordAt(raw.data() + plain);
+        if ((word & HighBits) || HasByteBelow(word, 0x20) || HasByteBelow(word ^ (EveryByte * '&'), 1)) break;
+    }
     for (; plain < raw.size() && Is(raw[plain], PlainText); ++plain)
         if (static_cast<unsigned char>(raw[plain]) >= 0x80) ascii = false;
     if (plain == raw.size()) {
@@ -593,7 +633,7 @@ void XmlScanner::Decode(std::string_view raw, std::string& out, bool attribute) 
 
 void XmlScanner::SkipElement() {
     for (int depth = 1; depth > 0;) {
-        const Token token = Next();
+        const Token token = NextSkippingTexts();
         if (token == Token::Start)
             ++depth;
         else if (token == Token::End)

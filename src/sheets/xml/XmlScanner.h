@@ -22,7 +22,12 @@ public:
     XmlScanner(Source source, std::string part);
 
     // The next token. An empty element, <c/>, is a Start then an End.
-    Token Next();
+    Token Next() { return Scan(true); }
+    // As Next, passing over texts (checked as Next checks a text that is
+    // never appended): for a reader that takes no text where it is, such as
+    // the blanks of a sheet written indented, which would otherwise come
+    // back as a token before nearly every tag.
+    Token NextSkippingTexts() { return Scan(false); }
     // The element's name without its prefix (Start and End).
     std::string_view Name() const { return local_; }
     // Its prefix, without the ":" ("" when it has none).
@@ -53,6 +58,7 @@ private:
     bool Fill(std::size_t n);
     std::size_t Find(char c, std::size_t from);  // index from pos_, or npos at the end
     std::size_t FindText(std::string_view text, std::size_t from);
+    Token Scan(bool texts);
     Token StartOrEnd();
     bool QuickTag(Token& token);
     Token Tag();
