@@ -255,7 +255,7 @@ TEST_F(PayrollCommandsTest, TheKeptMonthsShowTheirIntegrityAndOpenWithTheDesktop
     ASSERT_EQ(dialogs.CallsOf(ScriptedDialogs::Kind::KeptMonths).size(), 1u);
     EXPECT_TRUE(dialogs.CallsOf(ScriptedDialogs::Kind::KeptMonths).back().keptMonths.empty());
 
-    for (const QString month : {QStringLiteral("2026-10"), QStringLiteral("2026-11")}) {
+    for (const QString& month : {QStringLiteral("2026-10"), QStringLiteral("2026-11")}) {
         dialogs.monthAnswers.push_back(MonthToClose{month, false});
         dialogs.messageBoxAnswers.push_back(IDOK);
         Trigger("CerrarElMes1");
