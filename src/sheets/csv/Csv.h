@@ -44,7 +44,8 @@ private:
     }
     void Append(const char* bytes, std::size_t size) {
         if (size <= buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, bytes, size);
+            // An empty cell may come without any bytes at all (a null pointer).
+            if (size > 0) std::memcpy(buffer_.data() + used_, bytes, size);
             used_ += size;
             return;
         }
