@@ -214,7 +214,10 @@ std::string HelpText() {
         for (const CommandOption& option : command.options) {
             if (option.help.empty()) continue;
             std::string shown = std::string(option.names[0]);
-            if (!option.flag) shown += " " + std::string(option.value);
+            if (!option.flag) {
+                shown += ' ';
+                shown += option.value;
+            }
             shown.append(Width(shown) < 18 ? 18 - Width(shown) : 1, ' ');
             text += "      " + shown + std::string(option.help) + "\n";
         }
