@@ -94,7 +94,7 @@ bool WritePaySlips(ProgramState& state, TPrinter& printer, const std::string& fo
     if (count > 0) RemoveWrittenFile(documentPath.c_str());
     // Every slip is synced before the folder takes its name, all of them in
     // one call at the end: a sync of each file waited for a journal commit
-    // each time (measured: 2 s for 10,000 slips, against 0.3 s).
+    // each time (measured: 2 s for 10,000 slips, against 0.2 s).
     syncHandle.SyncFileSystem();
     if (beforeCommit) beforeCommit();
     staged.Commit();
