@@ -491,7 +491,26 @@ TEST_F(RecordJournalTest, ARecoveryCutAtAnyOfItsStepsIsFinishedByTheNextOpen) {
     modify.end = 2 * 318;
     modify.after = changed.data();
     modify.afterLength = changed.size();
+    // The next month's reset: the hours and advances of every record take
+    // one value; cut when all had landed, and when half had.
+    const std::string value(18, '\x5a');
+    PendingChange fields;
+    fields.kind = PendingChange::Kind::Fields;
+    fields.oldSize = static_cast<std::int64_t>(before.size());
+    fields.offset = 0;
+    fields.end = fields.oldSize;
+    fields.fieldFrom = 288;
+    fields.fieldTo = 306;
+    fields.after = value.data();
+    fields.afterLength = value.size();
+    std::string allSet = before, halfSet = before;
+    for (std::size_t record = 0; record < names.size(); ++record) {
+        allSet.replace(record * 318 + 288, 18, value);
+        if (record < names.size() / 2) halfSet.replace(record * 318 + 288, 18, value);
+    }
     const Case cases[] = {
+        {"a field change that landed", fields, allSet},
+        {"a field change cut half-way", fields, halfSet},
         {"a deletion cut after its records moved", Removal(1, static_cast<int>(names.size())), halfMoved},
         {"a deletion cut after the file was cut", Removal(1, static_cast<int>(names.size())), Bytes(moved)},
         {"a modification that landed", modify, before.substr(0, 318) + changed + before.substr(2 * 318)},
