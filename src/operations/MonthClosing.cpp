@@ -8,6 +8,7 @@
 #include <cstring>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Posix.h"
 #include "data/RecordFile.h"
 #include "data/TEmpleado.h"
 #include "operations/PayTotals.h"
@@ -98,20 +99,10 @@ void ListFiles(const std::string& folder, const std::string& prefix, std::vector
 // opening of the file: a month holds a slip per employee.
 std::string MakeReadOnly(const std::string& path, mode_t mode, bool hash) {
     FileSystem& fs = CurrentFileSystem();
-    const int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) Fail(path);
-    std::string digest;
-    try {
-        if (hash) digest = Sha256OfOpenFile(fd, path);
-    } catch (...) {
-        fs.Close(fd);
-        throw;
-    }
-    const int changed = fs.FChangeMode(fd, mode);
-    const int error = errno;
-    fs.Close(fd);
-    errno = error;
-    if (changed != 0) Fail(path);
+    const Descriptor fd(fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (!fd.valid()) Fail(path);
+    std::string digest = hash ? Sha256OfOpenFile(fd.get(), path) : std::string();
+    if (fs.FChangeMode(fd.get(), mode) != 0) Fail(path);
     return digest;
 }
 

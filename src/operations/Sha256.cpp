@@ -11,6 +11,7 @@
 #include <vector>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Posix.h"
 
 namespace {
 
@@ -159,18 +160,9 @@ std::string Sha256::HexDigest() {
 }
 
 std::string Sha256OfFile(const std::string& path) {
-    FileSystem& fs = CurrentFileSystem();
-    const int fd = fs.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
-    std::string digest;
-    try {
-        digest = Sha256OfOpenFile(fd, path);
-    } catch (...) {
-        fs.Close(fd);
-        throw;
-    }
-    fs.Close(fd);
-    return digest;
+    const Descriptor fd(CurrentFileSystem().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (!fd.valid()) throw EInOutError(InOutCodeFor(errno), path);
+    return Sha256OfOpenFile(fd.get(), path);
 }
 
 std::string Sha256OfOpenFile(int fd, const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Posix.h"
 #include "operations/SlipNames.h"
 #include "operations/StagedFolder.h"
 #include "operations/Utf8Text.h"
@@ -16,25 +17,6 @@
 #include "print/WholePdf.h"
 
 namespace {
-
-// A folder held open through the seam.
-class FolderHandle {
-public:
-    explicit FolderHandle(std::string path) : path_(std::move(path)) {
-        fd_ = CurrentFileSystem().Open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (fd_ < 0) throw EInOutError(InOutCodeFor(errno), path_);
-    }
-    ~FolderHandle() { CurrentFileSystem().Close(fd_); }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-    void SyncFileSystem() const {
-        if (CurrentFileSystem().SyncFileSystem(fd_) != 0) throw EInOutError(InOutCodeFor(errno), path_);
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-};
 
 // Employees printed into one document before it is cut into slips: enough
 // that Qt embeds the font rarely, few enough that the document stays small
@@ -54,7 +36,9 @@ bool WritePaySlips(ProgramState& state, TPrinter& printer, const std::string& fo
     qprinter.setOutputFileName(QString::fromUtf8(documentPath.data(), qsizetype(documentPath.size())));
     // Opened before any slip is written, so the sync at the end reports a
     // write of theirs that failed.
-    const FolderHandle syncHandle(staged.Staging());
+    const Descriptor folderHandle(
+        CurrentFileSystem().Open(staged.Staging().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!folderHandle.valid()) throw EInOutError(InOutCodeFor(errno), staged.Staging());
     for (std::int64_t from = 0; from < count; from += SlipsPerDocument) {
         const std::int64_t to = std::min(count, from + SlipsPerDocument);
         // Each employee's sheet on pages of its own, as "Imprimir Empleado"
@@ -95,7 +79,8 @@ bool WritePaySlips(ProgramState& state, TPrinter& printer, const std::string& fo
     // Every slip is synced before the folder takes its name, all of them in
     // one call at the end: a sync of each file waited for a journal commit
     // each time (measured: 2 s for 10,000 slips, against 0.2 s).
-    syncHandle.SyncFileSystem();
+    if (CurrentFileSystem().SyncFileSystem(folderHandle.get()) != 0)
+        throw EInOutError(InOutCodeFor(errno), staged.Staging());
     if (beforeCommit) beforeCommit();
     staged.Commit();
     return true;

@@ -132,28 +132,27 @@ private:
     std::deque<Token> ahead_;  // read, not yet returned
 };
 
-// The object a dictionary's `key` refers to, 0 when it does not refer to one.
-int ReferenceOf(std::string_view text, std::string_view key) {
+// The token that follows the dictionary key `key`; false when none does.
+bool ValueOf(std::string_view text, std::string_view key, Token& value) {
     Tokens tokens(text);
-    Token token;
     bool afterKey = false;
-    while (tokens.Next(token)) {
-        if (afterKey) return token.kind == Kind::Reference ? static_cast<int>(token.number) : 0;
-        afterKey = token.kind == Kind::Name && token.text == key;
+    while (tokens.Next(value)) {
+        if (afterKey) return true;
+        afterKey = value.kind == Kind::Name && value.text == key;
     }
-    return 0;
+    return false;
+}
+
+// The object `key` refers to, 0 when it does not refer to one.
+int ReferenceOf(std::string_view text, std::string_view key) {
+    Token value;
+    return ValueOf(text, key, value) && value.kind == Kind::Reference ? static_cast<int>(value.number) : 0;
 }
 
 // The name that follows `key` ("/Page" after "/Type"), empty when none does.
 std::string_view NameOf(std::string_view text, std::string_view key) {
-    Tokens tokens(text);
-    Token token;
-    bool afterKey = false;
-    while (tokens.Next(token)) {
-        if (afterKey) return token.kind == Kind::Name ? token.text : std::string_view();
-        afterKey = token.kind == Kind::Name && token.text == key;
-    }
-    return {};
+    Token value;
+    return ValueOf(text, key, value) && value.kind == Kind::Name ? value.text : std::string_view();
 }
 
 void AppendNumber(std::string& out, std::size_t value, int width = 0) {
@@ -221,13 +220,12 @@ PdfPages::PdfPages(std::string_view pdf) : pdf_(pdf) {
         if (offsets[n] != 0) order.emplace_back(offsets[n], static_cast<int>(n));
     if (order.empty()) throw PdfNotUnderstood("PDF: sin objetos");
     std::sort(order.begin(), order.end());
-    objects_.assign(offsets.size(), {});
-    references_.assign(offsets.size(), {});
-    referencesFound_.assign(offsets.size(), false);
+    objects_.resize(offsets.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::size_t end = i + 1 < order.size() ? order[i + 1].first : table;
         if (end == order[i].first) throw PdfNotUnderstood("PDF: dos objetos en un lugar");
-        objects_[std::size_t(order[i].second)] = {order[i].first, end};
+        objects_[std::size_t(order[i].second)].begin = order[i].first;
+        objects_[std::size_t(order[i].second)].end = end;
         // The span must open with the object's own number.
         Tokens head(pdf.substr(order[i].first, end - order[i].first));
         Token number, generation, keyword;
@@ -264,24 +262,24 @@ PdfPages::PdfPages(std::string_view pdf) : pdf_(pdf) {
 std::string_view PdfPages::ObjectText(int number) const {
     if (number <= 0 || std::size_t(number) >= objects_.size() || objects_[std::size_t(number)].end == 0)
         throw PdfNotUnderstood("PDF: falta el objeto " + std::to_string(number));
-    const Span& span = objects_[std::size_t(number)];
-    std::string_view text = pdf_.substr(span.begin, span.end - span.begin);
+    const Object& object = objects_[std::size_t(number)];
+    std::string_view text = pdf_.substr(object.begin, object.end - object.begin);
     // After "N G obj".
     return text.substr(text.find("obj") + 3);
 }
 
 const std::vector<PdfPages::Reference>& PdfPages::ReferencesOf(int number) const {
     const std::string_view text = ObjectText(number);
-    std::vector<Reference>& references = references_[std::size_t(number)];
-    if (!referencesFound_[std::size_t(number)]) {
+    std::optional<std::vector<Reference>>& references = objects_[std::size_t(number)].references;
+    if (!references) {
+        references.emplace();
         Tokens tokens(text);
         Token token;
         while (tokens.Next(token))
             if (token.kind == Kind::Reference)
-                references.push_back({token.begin, token.end, static_cast<int>(token.number)});
-        referencesFound_[std::size_t(number)] = true;
+                references->push_back({token.begin, token.end, static_cast<int>(token.number)});
     }
-    return references;
+    return *references;
 }
 
 std::string PdfPages::Document(std::size_t first, std::size_t end) const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,25 +34,25 @@ public:
     std::string Document(std::size_t first, std::size_t end) const;
 
 private:
-    struct Span {
-        std::size_t begin = 0;  // at "N G obj"
-        std::size_t end = 0;    // where the next object (or the table) starts; 0: no such object
-    };
     // A reference in an object's text, by place.
     struct Reference {
         std::size_t begin = 0;
         std::size_t end = 0;
         int object = 0;
     };
+    struct Object {
+        std::size_t begin = 0;  // at "N G obj"
+        std::size_t end = 0;    // where the next object (or the table) starts; 0: no such object
+        // Found at the first cut that copies the object: the font's, shared
+        // by every page, is long.
+        mutable std::optional<std::vector<Reference>> references;
+    };
     std::string_view ObjectText(int number) const;
-    // Found once per object: the font's, shared by every page, is long.
     const std::vector<Reference>& ReferencesOf(int number) const;
 
     std::string_view pdf_;
     std::string_view header_;  // "%PDF-1.4" and the binary comment
-    std::vector<Span> objects_;
-    mutable std::vector<std::vector<Reference>> references_;
-    mutable std::vector<bool> referencesFound_;
+    std::vector<Object> objects_;
     std::vector<int> pages_;
     int pageTree_ = 0;
     int info_ = 0;  // 0: none

@@ -8,6 +8,7 @@
 #include <string_view>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
+#include "data/Posix.h"
 
 void RequireWholePdf(int fd) {
     FileSystem& fs = CurrentFileSystem();
@@ -24,47 +25,34 @@ void RequireWholePdf(int fd) {
 
 std::string ReadWholePdf(const char* path) {
     FileSystem& fs = CurrentFileSystem();
-    const int fd = fs.Open(path, O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
+    const Descriptor fd(fs.Open(path, O_RDONLY | O_CLOEXEC, 0));
+    if (!fd.valid()) throw EInOutError(InOutCodeFor(errno), path);
     std::string pdf;
     try {
-        RequireWholePdf(fd);
+        RequireWholePdf(fd.get());
         struct stat info {};
-        if (fs.FStat(fd, &info) != 0) throw EInOutError(InOutCodeFor(errno));
+        if (fs.FStat(fd.get(), &info) != 0) FailWithErrno();
         pdf.resize(static_cast<std::size_t>(info.st_size));
-        for (std::size_t at = 0; at < pdf.size();) {
-            const ssize_t got = fs.PRead(fd, pdf.data() + at, pdf.size() - at, static_cast<off_t>(at));
-            if (got < 0) throw EInOutError(InOutCodeFor(errno));
-            // Shorter than it was a moment ago: not the file Qt wrote.
-            if (got == 0) throw EInOutError(InOutCode::ReadBeyondEnd);
-            at += static_cast<std::size_t>(got);
-        }
+        ReadExactly(fd.get(), pdf.data(), pdf.size(), 0);
     } catch (const EInOutError& e) {
-        fs.Close(fd);
         throw EInOutError(e.ErrorCode, path);
     }
-    if (fs.Close(fd) != 0) throw EInOutError(InOutCodeFor(errno), path);
     return pdf;
 }
 
 void WriteNewPdf(const char* path, std::string_view pdf) {
     FileSystem& fs = CurrentFileSystem();
-    const int fd = fs.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError(InOutCodeFor(errno), path);
-    for (off_t at = 0; !pdf.empty();) {
-        const ssize_t wrote = fs.PWrite(fd, pdf.data(), pdf.size(), at);
-        if (wrote <= 0) {
-            const int error = wrote == 0 ? ENOSPC : errno;
-            fs.Close(fd);
-            throw EInOutError(InOutCodeFor(error), path);
-        }
-        pdf.remove_prefix(static_cast<std::size_t>(wrote));
-        at += wrote;
+    Descriptor fd(fs.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.valid()) throw EInOutError(InOutCodeFor(errno), path);
+    try {
+        WriteExactly(fd.get(), pdf.data(), pdf.size(), 0);
+    } catch (const EInOutError& e) {
+        throw EInOutError(e.ErrorCode, path);
     }
     // Only a hint: the sync that follows is what counts, and it fails if
     // the writing does.
-    fs.StartWriteback(fd, 0, 0);
-    if (fs.Close(fd) != 0) throw EInOutError(InOutCodeFor(errno), path);
+    fs.StartWriteback(fd.get(), 0, 0);
+    if (fs.Close(fd.Release()) != 0) throw EInOutError(InOutCodeFor(errno), path);
 }
 
 void RemoveWrittenFile(const char* path) {
