@@ -116,10 +116,7 @@ void TRecordFile::WriteDurably(std::int64_t count, const RecordSource& next,
         // is there, and finds nothing to undo once its removal was written.
         // The size kept here is what that open will find.
         size_ = journal.Removed() ? std::max(sizeBefore, end) : sizeBefore;
-        try {
-            journal.Undo(fd_);
-            size_ = sizeBefore;
-        } catch (...) {}
+        if (journal.TryUndo(fd_)) size_ = sizeBefore;
         throw;
     }
     size_ = std::max(sizeBefore, end);
@@ -173,9 +170,7 @@ void TRecordFile::SetFieldDurably(std::int64_t count, std::size_t from, std::siz
         if (fs.Sync(fd_) != 0) Fail(InOutCodeFor(errno));
         journal.Finish();
     } catch (...) {
-        try {
-            journal.Undo(fd_);
-        } catch (...) {}
+        journal.TryUndo(fd_);
         throw;
     }
     position_ = end;
@@ -233,9 +228,7 @@ void TRecordFile::RemoveRecordThrough(std::int64_t record, TRecordFile& scratch,
     } catch (...) {
         // Undone at once if possible; if not, the entry stays for the next
         // open to undo.
-        try {
-            journal.Undo(fd_);
-        } catch (...) {}
+        journal.TryUndo(fd_);
         size_ = -1;
         throw;
     }

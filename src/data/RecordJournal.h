@@ -178,6 +178,16 @@ public:
 
     void Finish();          // throws EInOutError
     void Undo(int dataFd);  // throws EInOutError; the entry then stays
+    // Undo on the way out of a failed change: whether it was undone at once;
+    // if not, the entry stays for the next open to undo.
+    bool TryUndo(int dataFd) noexcept {
+        try {
+            Undo(dataFd);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
     // The entry is gone from the folder (if perhaps not yet synced): the
     // change stands for the next open.
     bool Removed() const { return removed_; }
