@@ -1,11 +1,15 @@
 #include "sheets/zip/ZipArchive.h"
 
 #include <fcntl.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 #include "data/Errors.h"
 #include "data/FileSystem.h"
 #include "data/RecordFile.h"
@@ -18,6 +22,23 @@ struct ZipReader::Io {
     int error = 0;  // errno of the first failure
 };
 struct ZipWriter::Io : ZipReader::Io {};
+
+// The open entry. minizip finds it and checks its local header; its bytes
+// as stored are read here, large reads straight from the file, and
+// inflated by ISA-L, which, with its checksum, takes about a third of
+// zlib's time: a sheet of a million rows inflates to more than a gigabyte,
+// and zlib was a quarter of the time of its import.
+struct ZipReader::Entry {
+    bool deflated = false;
+    std::uint32_t crc = 0;  // as the zip's directory gives them
+    std::uint64_t size = 0;
+    std::uint64_t at = 0;             // where its unread stored bytes start
+    std::uint64_t left = 0;           // and how many there are
+    std::uint64_t out = 0;            // bytes given so far
+    std::uint32_t storedCrc = 0;      // of a stored entry's bytes so far
+    std::vector<std::uint8_t> input;  // read, not yet inflated: [next_in, +avail_in)
+    inflate_state inflater{};
+};
 
 namespace {
 
@@ -111,7 +132,7 @@ ZipReader::ZipReader(const std::string& path) : io_(new Io) {
 }
 
 ZipReader::~ZipReader() {
-    if (entryOpen_) unzCloseCurrentFile(zip_);
+    if (entry_) unzCloseCurrentFile(zip_);
     unzClose(zip_);
     CurrentFileSystem().Close(io_->fd);
     delete io_;
@@ -125,29 +146,91 @@ void ZipReader::Fail(int result) {
 bool ZipReader::Has(const std::string& name) { return unzLocateFile(zip_, name.c_str(), 1) == UNZ_OK; }
 
 void ZipReader::Open(const std::string& name) {
-    if (entryOpen_) unzCloseCurrentFile(zip_);
-    entryOpen_ = false;
+    if (entry_) unzCloseCurrentFile(zip_);
+    entry_.reset();
     if (unzLocateFile(zip_, name.c_str(), 1) != UNZ_OK) throw Exception("no es una planilla: le falta «" + name + "»");
-    const int result = unzOpenCurrentFile(zip_);
+    unz_file_info64 info{};
+    int result = unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0);
     if (result != UNZ_OK) Fail(result);
-    entryOpen_ = true;
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        throw Exception("la planilla está dañada (zip: «" + name + "» está comprimido de un modo que no se lee aquí)");
+    // Raw: minizip reads the local header and then the bytes as stored.
+    int method = 0;
+    int level = 0;
+    result = unzOpenCurrentFile2(zip_, &method, &level, 1);
+    if (result != UNZ_OK) Fail(result);
+    entry_ = std::make_unique<Entry>();
+    entry_->deflated = method == Z_DEFLATED;
+    entry_->crc = static_cast<std::uint32_t>(info.crc);
+    entry_->size = info.uncompressed_size;
+    entry_->at = unzGetCurrentFileZStreamPos64(zip_);
+    entry_->left = info.compressed_size;
+    if (entry_->deflated) {
+        entry_->input.resize(1 << 18);
+        isal_inflate_init(&entry_->inflater);
+        entry_->inflater.crc_flag = ISAL_GZIP_NO_HDR;  // raw deflate; the CRC-32 of what comes out
+    }
 }
 
 std::size_t ZipReader::Read(char* buffer, std::size_t size) {
-    if (!entryOpen_) return 0;
-    const int got = unzReadCurrentFile(zip_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 30)));
-    if (got < 0) Fail(got);
+    if (!entry_ || size == 0) return 0;
+    Entry& entry = *entry_;
+    const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(size, 1 << 30));
+    std::size_t got = 0;
+    std::uint32_t crc = 0;
+    if (!entry.deflated) {
+        got = ReadStored(buffer, limit);
+        entry.storedCrc = crc32_gzip_refl(entry.storedCrc, reinterpret_cast<unsigned char*>(buffer), got);
+        crc = entry.storedCrc;
+    } else {
+        inflate_state& z = entry.inflater;
+        z.next_out = reinterpret_cast<std::uint8_t*>(buffer);
+        z.avail_out = limit;
+        // Until some bytes come out or the stream ends: a stretch of input
+        // may only fill the inflater's window.
+        // The inflater may hold bytes it has not given yet: with no more
+        // input it is still asked for them, and the entry is cut short only
+        // when it then gives nothing and has not reached the stream's end.
+        while (z.avail_out == limit && z.block_state != ISAL_BLOCK_FINISH) {
+            if (z.avail_in == 0 && entry.left > 0) {
+                z.avail_in = static_cast<std::uint32_t>(
+                    ReadStored(reinterpret_cast<char*>(entry.input.data()), entry.input.size()));
+                z.next_in = entry.input.data();
+            }
+            if (isal_inflate(&z) != ISAL_DECOMP_OK)
+                throw Exception("la planilla está dañada: su contenido no se puede descomprimir");
+            if (z.avail_out == limit && z.block_state != ISAL_BLOCK_FINISH && z.avail_in == 0 && entry.left == 0)
+                throw Exception("la planilla está dañada: su contenido termina antes de tiempo");
+        }
+        got = limit - z.avail_out;
+        crc = z.crc;
+    }
+    entry.out += got;
+    if (entry.out > entry.size) throw Exception("la planilla está dañada: su contenido es más largo de lo que dice");
     if (got == 0) {
-        // The entry's checksum is only compared when it is closed, after its
-        // last byte: bytes that inflate cleanly but are not the ones stored
-        // are refused there.
-        entryOpen_ = false;
-        const int closed = unzCloseCurrentFile(zip_);
-        if (closed == UNZ_CRCERROR)
+        // The last byte is known only here: what inflated cleanly but is not
+        // the bytes stored (length or checksum) is refused.
+        if (entry.out != entry.size || crc != entry.crc)
             throw Exception("la planilla está dañada: su contenido no coincide con su suma de control (CRC)");
+        const int closed = unzCloseCurrentFile(zip_);
+        entry_.reset();
         if (closed != UNZ_OK) Fail(closed);
     }
-    return static_cast<std::size_t>(got);
+    return got;
+}
+
+std::size_t ZipReader::ReadStored(char* buffer, std::size_t size) {
+    Entry& entry = *entry_;
+    const auto wanted = static_cast<uLong>(std::min<std::uint64_t>(size, entry.left));
+    io_->position = entry.at;
+    const uLong got = ReadIo(nullptr, io_, buffer, wanted);
+    if (got < wanted) {
+        if (io_->error) throw EInOutError(InOutCodeFor(io_->error));
+        throw Exception("la planilla está dañada: su contenido termina antes de tiempo");
+    }
+    entry.at += got;
+    entry.left -= got;
+    return got;
 }
 
 void ZipReader::ReadToEnd() {

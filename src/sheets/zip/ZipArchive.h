@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,12 +28,15 @@ public:
     std::string ReadAll(const std::string& name);
 
     struct Io;
+    struct Entry;
 
 private:
     void Fail(int result);
+    // Up to `size` of the open entry's bytes as stored.
+    std::size_t ReadStored(char* buffer, std::size_t size);
     Io* io_;
     void* zip_ = nullptr;
-    bool entryOpen_ = false;
+    std::unique_ptr<Entry> entry_;  // the open entry
 };
 
 // Writes a zip file at an open, empty, seekable descriptor.
