@@ -32,12 +32,13 @@ QByteArray Read(const QString& path) {
 
 // The libraries the program itself needs, as the dynamic linker loads them:
 // the command line's start loads no Qt library at all (nor ICU, which Qt
-// Core brings), only the C and C++ libraries and minizip.
+// Core brings), only the C and C++ libraries, minizip and ISA-L.
 TEST(GraphicalPart, TheProgramItselfNeedsNoQtLibrary) {
     const Finished dynamic = RunToEnd("readelf", {"-d", EMPLEADOS_BINARY});
     ASSERT_EQ(dynamic.status, 0) << dynamic.err;
     EXPECT_NE(dynamic.out.find("(NEEDED)"), std::string::npos) << dynamic.out;
     EXPECT_NE(dynamic.out.find("libminizip"), std::string::npos) << dynamic.out;
+    EXPECT_NE(dynamic.out.find("libisal"), std::string::npos) << dynamic.out;
     for (const char* library : {"libQt6", "libicu"})
         EXPECT_EQ(dynamic.out.find(library), std::string::npos) << library << " in\n" << dynamic.out;
 }

@@ -1,5 +1,6 @@
-// The zip container of .xlsx and .ods, read back: every entry's bytes come
-// back as written, however the reader asks for them; an entry whose bytes,
+// The zip container of .xlsx and .ods, written and read back: every entry's
+// bytes come back as written, however they were written and the reader asks
+// for them; an entry whose bytes,
 // length or way of compression are not what the zip's directory says is
 // refused, and no byte other than the stored ones is ever given.
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include "data/Errors.h"
 #include "sheets/zip/ZipArchive.h"
 
@@ -38,8 +40,10 @@ protected:
             ZipWriter zip(fd);
             zip.Add("mimetype", false);
             zip.Write(stored);
+            // Deflated as it is written: in pieces of every size up to 8 KB.
             zip.Add("content.xml", true);
-            zip.Write(deflated);
+            for (std::size_t at = 0, piece = 1; at < deflated.size(); at += piece, piece = piece * 7 % 8191)
+                zip.Write(std::string_view(deflated).substr(at, piece));
             zip.Close();
         }
         ::close(fd);

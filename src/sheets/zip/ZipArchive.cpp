@@ -40,6 +40,17 @@ struct ZipReader::Entry {
     inflate_state inflater{};
 };
 
+// A deflated entry being written: ISA-L at its level 1 deflates about four
+// times as fast as zlib at its fastest, which took three quarters of the
+// time of an exportar to .xlsx. minizip writes the bytes as they come out.
+struct ZipWriter::Deflater {
+    isal_zstream stream{};
+    std::vector<std::uint8_t> level = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+    std::vector<std::uint8_t> output = std::vector<std::uint8_t>(1 << 18);
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+};
+
 namespace {
 
 using Io = ZipReader::Io;
@@ -265,12 +276,34 @@ void ZipWriter::Fail(int result) {
     throw EInOutError(io_->error ? InOutCodeFor(io_->error) : (result == ZIP_ERRNO ? InOutCode::DeviceError : 1000));
 }
 
-void ZipWriter::Add(const std::string& name, bool deflate) {
-    if (entryOpen_) {
+void ZipWriter::CloseEntry() {
+    if (!entryOpen_) return;
+    entryOpen_ = false;
+    if (!deflater_) {
         const int closed = zipCloseFileInZip(zip_);
-        entryOpen_ = false;
         if (closed != ZIP_OK) Fail(closed);
+        return;
     }
+    deflater_->stream.end_of_stream = 1;
+    while (deflater_->stream.internal_state.state != ZSTATE_END) WriteDeflated();
+    const int closed = zipCloseFileInZipRaw64(zip_, deflater_->size, deflater_->crc);
+    deflater_.reset();
+    if (closed != ZIP_OK) Fail(closed);
+}
+
+void ZipWriter::WriteDeflated() {
+    isal_zstream& z = deflater_->stream;
+    z.next_out = deflater_->output.data();
+    z.avail_out = static_cast<std::uint32_t>(deflater_->output.size());
+    if (isal_deflate(&z) != COMP_OK) throw EInOutError(InOutCode::DeviceError);
+    const auto made = static_cast<unsigned>(deflater_->output.size() - z.avail_out);
+    if (made == 0) return;
+    const int result = zipWriteInFileInZip(zip_, deflater_->output.data(), made);
+    if (result != ZIP_OK || io_->error) Fail(result);
+}
+
+void ZipWriter::Add(const std::string& name, bool deflate) {
+    CloseEntry();
     // Dated now, as any file written now.
     zip_fileinfo info{};
     const std::time_t now = std::time(nullptr);
@@ -282,24 +315,43 @@ void ZipWriter::Add(const std::string& name, bool deflate) {
     info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
     info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
     info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-    const int result =
-        zipOpenNewFileInZip3_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
-                                deflate ? 1 : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0);
+    // A deflated entry is written raw: its bytes come deflated already.
+    const int result = zipOpenNewFileInZip3_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                               deflate ? Z_DEFLATED : 0, deflate ? 1 : 0, deflate ? 1 : 0, -MAX_WBITS,
+                                               DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0);
     if (result != ZIP_OK) Fail(result);
     entryOpen_ = true;
+    if (deflate) {
+        deflater_ = std::make_unique<Deflater>();
+        isal_zstream& z = deflater_->stream;
+        isal_deflate_init(&z);
+        z.level = 1;
+        z.level_buf = deflater_->level.data();
+        z.level_buf_size = static_cast<std::uint32_t>(deflater_->level.size());
+    }
 }
 
 void ZipWriter::Write(std::string_view bytes) {
-    const int result = zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(bytes.size()));
-    if (result != ZIP_OK || io_->error) Fail(result);
+    if (!deflater_) {
+        const int result = zipWriteInFileInZip(zip_, bytes.data(), static_cast<unsigned>(bytes.size()));
+        if (result != ZIP_OK || io_->error) Fail(result);
+        return;
+    }
+    Deflater& deflater = *deflater_;
+    deflater.crc = crc32_gzip_refl(deflater.crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    deflater.size += bytes.size();
+    isal_zstream& z = deflater.stream;
+    while (!bytes.empty()) {
+        const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1 << 30));
+        z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+        z.avail_in = piece;
+        while (z.avail_in > 0) WriteDeflated();
+        bytes.remove_prefix(piece);
+    }
 }
 
 void ZipWriter::Close() {
-    if (entryOpen_) {
-        const int closed = zipCloseFileInZip(zip_);
-        entryOpen_ = false;
-        if (closed != ZIP_OK) Fail(closed);
-    }
+    CloseEntry();
     const int result = zipClose(zip_, nullptr);
     zip_ = nullptr;
     if (result != ZIP_OK || io_->error) Fail(result);

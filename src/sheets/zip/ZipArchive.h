@@ -47,17 +47,22 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    // Starts entry `name`, stored as it is or deflated (quickly).
+    // Starts entry `name`, stored as it is or deflated (quickly, by ISA-L).
     void Add(const std::string& name, bool deflate);
     void Write(std::string_view bytes);
     // Ends the last entry and writes the directory.
     void Close();
 
     struct Io;
+    struct Deflater;
 
 private:
     void Fail(int result);
+    void CloseEntry();
+    // The deflater's output so far, into the entry.
+    void WriteDeflated();
     Io* io_;
     void* zip_ = nullptr;
     bool entryOpen_ = false;
+    std::unique_ptr<Deflater> deflater_;  // while a deflated entry is open
 };
