@@ -46,13 +46,10 @@ OdsRows::OdsRows(const std::string& path) : zip_(path) {
 OdsRows::Space OdsRows::SpaceOf(std::string_view prefix, bool attribute) {
     // An attribute with no prefix is in no namespace; an element, in the
     // default one.
-    if (prefix.empty()) {
-        if (attribute) return Space::None;
-    } else if (prefix == "xml" || prefix == "xmlns") {
-        return Space::Other;
-    }
+    if (prefix.empty() && attribute) return Space::None;
     for (const Binding& known : resolved_)
         if (Same(known.prefix, prefix)) return known.space;
+    if (prefix == "xml" || prefix == "xmlns") return Space::Other;
     Space space = Space::None;
     auto b = bindings_.rbegin();
     while (b != bindings_.rend() && !Same(b->prefix, prefix)) ++b;
@@ -81,10 +78,16 @@ XmlScanner::Token OdsRows::Step() {
             bindings_.push_back({std::string(prefix.empty() ? std::string_view() : name), space, depth_});
             resolved_.clear();
         }
+        // Each name's namespace is found once: the End's is its Start's,
+        // and Attribute() reads the attributes' from here.
         elementSpace_ = SpaceOf(xml_->Prefix(), false);
-        for (std::size_t i = 0; i < xml_->AttributeCount(); ++i) SpaceOf(xml_->AttributePrefix(i), true);
+        openSpaces_.push_back(elementSpace_);
+        attributeSpaces_.resize(xml_->AttributeCount());
+        for (std::size_t i = 0; i < attributeSpaces_.size(); ++i)
+            attributeSpaces_[i] = SpaceOf(xml_->AttributePrefix(i), true);
     } else if (token == Token::End) {
-        elementSpace_ = SpaceOf(xml_->Prefix(), false);
+        elementSpace_ = openSpaces_.back();
+        openSpaces_.pop_back();
         while (!bindings_.empty() && bindings_.back().depth == depth_) {
             bindings_.pop_back();
             resolved_.clear();
@@ -114,7 +117,7 @@ bool OdsRows::Is(Space space, std::string_view name) const {
 
 bool OdsRows::Attribute(Space space, std::string_view name, std::string& value) {
     for (std::size_t i = 0; i < xml_->AttributeCount(); ++i) {
-        if (Same(xml_->AttributeName(i), name) && SpaceOf(xml_->AttributePrefix(i), true) == space) {
+        if (attributeSpaces_[i] == space && Same(xml_->AttributeName(i), name)) {
             xml_->AttributeValue(i, value);
             return true;
         }

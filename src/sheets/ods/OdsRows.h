@@ -42,8 +42,10 @@ private:
     std::vector<Binding> bindings_;
     std::vector<Binding> resolved_;  // the prefixes looked up since they last changed
     long depth_ = 0;
-    Space elementSpace_ = Space::None;  // of the Start or End just read
-    long repeatsLeft_ = 0;              // more copies of the row just given
+    Space elementSpace_ = Space::None;    // of the Start or End just read
+    std::vector<Space> openSpaces_;       // of the open elements, the latest last
+    std::vector<Space> attributeSpaces_;  // of the attributes of the Start just read
+    long repeatsLeft_ = 0;                // more copies of the row just given
     bool ended_ = false;
     std::string value_;
     std::string type_;

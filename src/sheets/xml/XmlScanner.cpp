@@ -105,6 +105,22 @@ std::size_t BlankRun(const char* from, const char* stop) {
     return static_cast<std::size_t>(p - from);
 }
 
+// The end of the name at `p` (its first byte that no name holds), and its
+// last ":" (nullptr when it has none). The bytes read always end in a NUL,
+// which no name holds: the loop needs no other stop, and the colon is
+// looked for, from the end, only within the name.
+const char* NameEnd(const char* p, const char*& colon) {
+    const char* const name = p;
+    while (IsNameChar(*p)) ++p;
+    colon = nullptr;
+    for (const char* q = p; q != name;)
+        if (*--q == ':') {
+            colon = q;
+            break;
+        }
+    return p;
+}
+
 // Whether XML 1.0 may hold the character.
 bool IsXmlChar(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -172,7 +188,7 @@ bool WellFormedDeclaration(std::string_view text) {
 }  // namespace
 
 XmlScanner::XmlScanner(Source source, std::string part)
-    : source_(std::move(source)), part_(std::move(part)), buffer_(2 * ReadSize) {
+    : source_(std::move(source)), part_(std::move(part)), buffer_(2 * ReadSize, '\0') {
     // A byte-order mark before the declaration.
     if (Have(3) && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
 }
@@ -196,9 +212,11 @@ bool XmlScanner::Fill(std::size_t n) {
             tokenStart_ -= keep;
         }
         if (buffer_.size() - end_ < ReadSize) buffer_.resize(std::max(buffer_.size() * 2, end_ + ReadSize));
-        const std::size_t got = source_(buffer_.data() + end_, buffer_.size() - end_);
+        // One byte is kept after the bytes read, for NameEnd's stop.
+        const std::size_t got = source_(buffer_.data() + end_, buffer_.size() - end_ - 1);
         if (got == 0) atEnd_ = true;
         end_ += got;
+        buffer_[end_] = '\0';
     }
     return true;
 }
@@ -245,17 +263,19 @@ XmlScanner::Token XmlScanner::Scan(bool texts) {
             // before nearly every tag) are looked at here; other texts are
             // searched to their end.
             std::size_t lt = BlankRun(buffer_.data() + pos_, buffer_.data() + end_);
-            if (pos_ + lt == end_ || buffer_[pos_ + lt] != '<') lt = Find('<', lt);
+            // Blanks alone, up to a tag: nothing in them to check.
+            const bool blank = pos_ + lt < end_ && buffer_[pos_ + lt] == '<';
+            if (!blank) lt = Find('<', lt);
             if (lt == std::string_view::npos) lt = end_ - pos_;
             text_ = std::string_view(buffer_.data() + pos_, lt);
             pos_ += lt;
             cdata_ = false;
             if (openSizes_.empty()) {
-                if (!std::all_of(text_.begin(), text_.end(), IsSpace))
+                if (!blank && !std::all_of(text_.begin(), text_.end(), IsSpace))
                     Fail("tiene texto fuera de su elemento principal");
                 continue;
             }
-            if (text_.find(']') != std::string_view::npos && text_.find("]]>") != std::string_view::npos)
+            if (!blank && text_.find(']') != std::string_view::npos && text_.find("]]>") != std::string_view::npos)
                 Fail("«]]>» en un texto");
             if (!texts) continue;
             return Token::Text;
@@ -336,8 +356,7 @@ bool XmlScanner::QuickTag(Token& token) {
     if (p < stop && *p == '/') {
         const char* const name = ++p;
         const char* colon = nullptr;
-        for (; p < stop && IsNameChar(*p); ++p)
-            if (*p == ':') colon = p;
+        p = NameEnd(p, colon);
         const std::string_view full(name, static_cast<std::size_t>(p - name));
         while (p < stop && IsSpace(*p)) ++p;
         if (p == stop || *p != '>' || openSizes_.empty()) return false;
@@ -353,8 +372,7 @@ bool XmlScanner::QuickTag(Token& token) {
     if (p == stop || !IsNameStart(*p)) return false;
     const char* const name = p;
     const char* colon = nullptr;
-    for (; p < stop && IsNameChar(*p); ++p)
-        if (*p == ':') colon = p;
+    p = NameEnd(p, colon);
     const std::string_view full(name, static_cast<std::size_t>(p - name));
     attributes_.clear();
     bool empty = false;
@@ -371,9 +389,9 @@ bool XmlScanner::QuickTag(Token& token) {
         }
         if (!spaced || !IsNameStart(*p)) return false;
         const char* const attribute = p;
-        std::size_t prefix = 0;
-        for (; p < stop && IsNameChar(*p); ++p)
-            if (*p == ':') prefix = static_cast<std::size_t>(p + 1 - attribute);
+        const char* attributeColon = nullptr;
+        p = NameEnd(p, attributeColon);
+        const std::size_t prefix = attributeColon ? static_cast<std::size_t>(attributeColon + 1 - attribute) : 0;
         const std::string_view attributeName(attribute, static_cast<std::size_t>(p - attribute));
         while (p < stop && IsSpace(*p)) ++p;
         if (p == stop || *p != '=') return false;
