@@ -15,7 +15,6 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <string_view>
 #include "data/Errors.h"
 #include "sheets/zip/ZipArchive.h"
 
@@ -40,10 +39,14 @@ protected:
             ZipWriter zip(fd);
             zip.Add("mimetype", false);
             zip.Write(stored);
-            // Deflated as it is written: in pieces of every size up to 8 KB.
+            // Deflated as it is written: in pieces of every size up to 8 KB,
+            // each from the same buffer, overwritten as the sheet writers'.
             zip.Add("content.xml", true);
-            for (std::size_t at = 0, piece = 1; at < deflated.size(); at += piece, piece = piece * 7 % 8191)
-                zip.Write(std::string_view(deflated).substr(at, piece));
+            std::string buffer;
+            for (std::size_t at = 0, piece = 1; at < deflated.size(); at += piece, piece = piece * 7 % 8191) {
+                buffer.assign(deflated, at, piece);
+                zip.Write(buffer);
+            }
             zip.Close();
         }
         ::close(fd);

@@ -198,10 +198,10 @@ std::size_t ZipReader::Read(char* buffer, std::size_t size) {
         z.next_out = reinterpret_cast<std::uint8_t*>(buffer);
         z.avail_out = limit;
         // Until some bytes come out or the stream ends: a stretch of input
-        // may only fill the inflater's window.
-        // The inflater may hold bytes it has not given yet: with no more
-        // input it is still asked for them, and the entry is cut short only
-        // when it then gives nothing and has not reached the stream's end.
+        // may only fill the inflater's window. The inflater may also hold
+        // bytes it has not given yet: with no more input it is still asked
+        // for them, and the entry is cut short only when it then gives
+        // nothing and has not reached the stream's end.
         while (z.avail_out == limit && z.block_state != ISAL_BLOCK_FINISH) {
             if (z.avail_in == 0 && entry.left > 0) {
                 z.avail_in = static_cast<std::uint32_t>(
