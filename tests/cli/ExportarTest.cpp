@@ -1,5 +1,7 @@
 // `empleados exportar`: the file as a spreadsheet, the figures of the pay
 // sheet, and the program's own messages when a file fails.
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
@@ -14,6 +16,11 @@ namespace {
 
 class ExportarTest : public CliFixture {
 protected:
+    // Makes each file-system call of an exportar fail in turn (ENOSPC): the
+    // spreadsheet before it stays byte for byte, and every kind of call in
+    // `kinds` is met.
+    void ExpectEveryFailureLeavesThePrevious(const std::string& data, const std::string& output,
+                                             const std::vector<const char*>& kinds);
     // The cells of a row without quotes.
     static std::vector<std::string> Cells(const std::string& row) {
         std::vector<std::string> cells(1);
@@ -191,11 +198,29 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     return names;
 }
 
+// In each format: CSV, and the zip files of .xlsx and .ods, whose entries
+// are deflated as they are written.
 TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
-    std::vector<TEmpleado> records;
-    for (int i = 0; i < 20000; ++i) records.push_back(PayrollEmployee(i));  // several megabytes of rows
-    const std::string data = WriteData("datos.orv", records);
-    const std::string output = Path("salida.csv");
+    struct Format {
+        const char* file;
+        int employees;  // several of the writer's buffers of rows
+        std::vector<const char*> kinds;
+    };
+    const Format formats[] = {
+        {"salida.csv", 20000, {"Open", "Write", "Sync", "Close", "Rename", "SyncFolder"}},
+        {"salida.xlsx", 3000, {"Open", "PWrite", "Sync", "Close", "Rename", "SyncFolder"}},
+        {"salida.ods", 3000, {"Open", "PWrite", "Sync", "Close", "Rename", "SyncFolder"}},
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.file);
+        std::vector<TEmpleado> records;
+        for (int i = 0; i < format.employees; ++i) records.push_back(PayrollEmployee(i));
+        ExpectEveryFailureLeavesThePrevious(WriteData("datos.orv", records), Path(format.file), format.kinds);
+    }
+}
+
+void ExportarTest::ExpectEveryFailureLeavesThePrevious(const std::string& data, const std::string& output,
+                                                       const std::vector<const char*>& kinds) {
     ASSERT_EQ(Command({"exportar", data, output}).status, 0);
     const std::string whole = ReadBytes(output);
     const std::string previous = "Nombre\r\nla planilla de ayer\r\n";
@@ -217,17 +242,19 @@ TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
         // The folder's sync comes after the rename: the new file is there,
         // but the command cannot say it will survive a power cut.
         EXPECT_EQ(ReadBytes(output), run.status == 0 || kind == "SyncFolder" ? whole : previous);
-        EXPECT_EQ(FolderNames(dir_.path().toStdString()), (std::vector<std::string>{"datos.orv", "salida.csv"}));
+        std::vector<std::string> names{"datos.orv", output.substr(output.rfind('/') + 1)};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(FolderNames(dir_.path().toStdString()), names);
         if (run.status == 0) continue;
         EXPECT_EQ(run.status, 1);
         failedKinds.insert(kind);
         // The output's own steps name the output.
-        if (kind == "Write" || kind == "Sync" || kind == "Rename" || kind == "SyncFolder")
+        if (kind == "Write" || kind == "PWrite" || kind == "Sync" || kind == "Rename" || kind == "SyncFolder")
             EXPECT_EQ(run.err, "empleados: " + output + ": Disk full. El disco está lleno.\n");
     }
     fs.Disarm();
-    for (const char* kind : {"Open", "Write", "Sync", "Close", "Rename", "SyncFolder"})
-        EXPECT_TRUE(failedKinds.count(kind)) << kind;
+    for (const char* kind : kinds) EXPECT_TRUE(failedKinds.count(kind)) << kind;
+    std::remove(output.c_str());
 }
 
 TEST_F(ExportarTest, AFailedReadOfTheDataFileKeepsTheEarlierSpreadsheet) {
