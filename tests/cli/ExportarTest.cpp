@@ -10,6 +10,7 @@
 #include "CliFixture.h"
 #include "data/RecordFile.h"
 #include "data/FileSystem.h"
+#include "sheets/zip/ZipArchive.h"
 #include "support/FailingFileSystem.h"
 
 namespace {
@@ -19,7 +20,10 @@ protected:
     // Makes each file-system call of an exportar fail in turn (ENOSPC): the
     // spreadsheet before it stays byte for byte, and every kind of call in
     // `kinds` is met.
-    void ExpectEveryFailureLeavesThePrevious(const std::string& data, const std::string& output,
+    // `sheet`: the zip entry that holds the rows of an .xlsx or .ods, whose
+    // bytes are compared (the zip's own carry the time it was written);
+    // nullptr for CSV, whose whole file is.
+    void ExpectEveryFailureLeavesThePrevious(const std::string& data, const std::string& output, const char* sheet,
                                              const std::vector<const char*>& kinds);
     // The cells of a row without quotes.
     static std::vector<std::string> Cells(const std::string& row) {
@@ -204,25 +208,28 @@ TEST_F(ExportarTest, AFailureAtAnyStepLeavesThePreviousSpreadsheetByteForByte) {
     struct Format {
         const char* file;
         int employees;  // several of the writer's buffers of rows
+        const char* sheet;
         std::vector<const char*> kinds;
     };
     const Format formats[] = {
-        {"salida.csv", 20000, {"Open", "Write", "Sync", "Close", "Rename", "SyncFolder"}},
-        {"salida.xlsx", 3000, {"Open", "PWrite", "Sync", "Close", "Rename", "SyncFolder"}},
-        {"salida.ods", 3000, {"Open", "PWrite", "Sync", "Close", "Rename", "SyncFolder"}},
+        {"salida.csv", 20000, nullptr, {"Open", "Write", "Sync", "Close", "Rename", "SyncFolder"}},
+        {"salida.xlsx", 3000, "xl/worksheets/sheet1.xml", {"Open", "PWrite", "Sync", "Close", "Rename", "SyncFolder"}},
+        {"salida.ods", 3000, "content.xml", {"Open", "PWrite", "Sync", "Close", "Rename", "SyncFolder"}},
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.file);
         std::vector<TEmpleado> records;
         for (int i = 0; i < format.employees; ++i) records.push_back(PayrollEmployee(i));
-        ExpectEveryFailureLeavesThePrevious(WriteData("datos.orv", records), Path(format.file), format.kinds);
+        ExpectEveryFailureLeavesThePrevious(WriteData("datos.orv", records), Path(format.file), format.sheet,
+                                            format.kinds);
     }
 }
 
 void ExportarTest::ExpectEveryFailureLeavesThePrevious(const std::string& data, const std::string& output,
-                                                       const std::vector<const char*>& kinds) {
+                                                       const char* sheet, const std::vector<const char*>& kinds) {
+    const auto rows = [&] { return sheet ? ZipReader(output).ReadAll(sheet) : ReadBytes(output); };
     ASSERT_EQ(Command({"exportar", data, output}).status, 0);
-    const std::string whole = ReadBytes(output);
+    const std::string whole = rows();
     const std::string previous = "Nombre\r\nla planilla de ayer\r\n";
     // Count the calls of a clean export, then make each call fail in turn.
     FailingFileSystem fs;
@@ -241,7 +248,10 @@ void ExportarTest::ExpectEveryFailureLeavesThePrevious(const std::string& data, 
         // finish; every other leaves the old spreadsheet whole.
         // The folder's sync comes after the rename: the new file is there,
         // but the command cannot say it will survive a power cut.
-        EXPECT_EQ(ReadBytes(output), run.status == 0 || kind == "SyncFolder" ? whole : previous);
+        if (run.status == 0 || kind == "SyncFolder")
+            EXPECT_EQ(rows(), whole);
+        else
+            EXPECT_EQ(ReadBytes(output), previous);
         std::vector<std::string> names{"datos.orv", output.substr(output.rfind('/') + 1)};
         std::sort(names.begin(), names.end());
         EXPECT_EQ(FolderNames(dir_.path().toStdString()), names);
