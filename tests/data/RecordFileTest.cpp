@@ -2,6 +2,7 @@
 #include <limits>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <cstddef>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "RecordFileTestSupport.h"
 #include "support/Employees.h"
 #include "support/FailingFileSystem.h"
+#include "support/SparseDataFile.h"
 
 namespace {
 
@@ -443,6 +445,35 @@ TEST_F(RecordFileTest, AFieldTakesItsValueInTheRecordsAskedAndNothingElseChanges
             expected.replace(static_cast<std::size_t>(r) * RecordSize + From, To - From, value);
         std::ifstream again(path, std::ios::binary);
         EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == expected) << c.what;
+    }
+}
+
+// Past 4 GiB, where a 32-bit position would wrap round into the file: the
+// field changes in the last record alone, and the hole before it stays one.
+TEST_F(RecordFileTest, AFieldChangePast4GiBLandsInItsOwnRecord) {
+    constexpr std::size_t From = offsetof(TEmpleado, HorasComunes);
+    constexpr std::size_t To = offsetof(TEmpleado, AdelantosPedidos) + sizeof(Real48);
+    const char zero[To - From] = {};
+    const TEmpleado first = PayrollEmployee(0);
+    const TEmpleado last = PayrollEmployee(1);
+    TEmpleado changed = last;
+    changed.HorasComunes = Real48{};
+    changed.HorasExtras = Real48{};
+    changed.AdelantosPedidos = Real48{};
+    for (const std::int64_t records : WrappingRecordCounts()) {
+        if (records * static_cast<std::int64_t>(RecordSize) < (std::int64_t{1} << 32)) continue;
+        SCOPED_TRACE(records);
+        const std::string path = Path("grande.orv");
+        if (!MakeSparseDataFile(path, records, first, last)) GTEST_SKIP() << "no sparse files of this size here";
+        TRecordFile file;
+        file.Bind(path);
+        file.Reopen();
+        file.Seek(records - 1);
+        file.SetFieldDurably(1, From, To, zero);
+        file.Close();
+        EXPECT_TRUE(NothingWrittenInside(path, records, first, changed));
+        EXPECT_EQ(FileSizeOf(path), records * static_cast<std::int64_t>(RecordSize));
+        std::remove(path.c_str());
     }
 }
 
