@@ -36,6 +36,13 @@ std::string BaseNameOf(const std::string& path) {
 void FailWith(int code) { throw EInOutError(code); }
 void FailWithErrno() { FailWith(InOutCodeFor(errno)); }
 
+void WritebackPacer::Written(std::int64_t end, bool last) {
+    constexpr std::int64_t Step = 8 << 20;
+    if (end - from_ < Step && !(last && end > from_)) return;
+    CurrentFileSystem().StartWriteback(fd_, static_cast<off_t>(from_), static_cast<off_t>(end - from_));
+    from_ = end;
+}
+
 void WriteExactly(int fd, const void* bytes, std::size_t size, std::int64_t offset) {
     const auto* at = static_cast<const char*>(bytes);
     for (std::size_t done = 0; done < size;) {

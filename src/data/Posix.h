@@ -54,6 +54,20 @@ std::string BaseNameOf(const std::string& path);
 void WriteExactly(int fd, const void* bytes, std::size_t size, std::int64_t offset);
 void ReadExactly(int fd, void* bytes, std::size_t size, std::int64_t offset);
 
+// Starts the disk on each 8 MB written to a descriptor from a given offset
+// on, while the next are made, so the sync that follows waits for little
+// more than the last of them (FileSystem::StartWriteback).
+class WritebackPacer {
+public:
+    WritebackPacer(int fd, std::int64_t from) : fd_(fd), from_(from) {}
+    // Everything up to `end` is written; `last`: nothing more follows.
+    void Written(std::int64_t end, bool last);
+
+private:
+    int fd_;
+    std::int64_t from_;  // the first byte not yet handed to the disk
+};
+
 // Where the file open as `fd` really ends. A network mount may answer fstat
 // from a cache that is up to a second old (FUSE, NFS with actimeo): a writer
 // that put its records at that stale end would overwrite what another

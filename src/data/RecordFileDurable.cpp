@@ -19,7 +19,6 @@ namespace {
 
 using namespace InOutCode;
 constexpr std::int64_t ChunkRecords = 1024;  // 318 KiB a write
-constexpr std::int64_t WritebackStep = 8 << 20;
 
 [[noreturn]] void Fail(int code) { throw EInOutError(code); }
 
@@ -154,18 +153,14 @@ void TRecordFile::SetFieldDurably(std::int64_t count, std::size_t from, std::siz
         // the other bytes are written as they were.
         constexpr std::int64_t PieceRecords = 64 * 1024 / static_cast<std::int64_t>(RecordSize);
         ByteBuffer piece(static_cast<std::size_t>(PieceRecords) * RecordSize);
-        std::int64_t writtenBack = offset;
+        WritebackPacer writeback(fd_, offset);
         for (std::int64_t at = offset; at < end;) {
             const auto n = static_cast<std::size_t>(std::min(PieceRecords * record, end - at));
             ReadExactly(fd_, piece.data(), n, at);
             for (std::size_t r = 0; r < n; r += RecordSize) std::memcpy(piece.data() + r + from, value, to - from);
             WriteExactly(fd_, piece.data(), n, at);
             at += static_cast<std::int64_t>(n);
-            // The disk starts on each few megabytes while the next are made.
-            if (at - writtenBack >= WritebackStep || at == end) {
-                fs.StartWriteback(fd_, static_cast<off_t>(writtenBack), static_cast<off_t>(at - writtenBack));
-                writtenBack = at;
-            }
+            writeback.Written(at, at == end);
         }
         if (fs.Sync(fd_) != 0) Fail(InOutCodeFor(errno));
         journal.Finish();

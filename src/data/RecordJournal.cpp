@@ -37,7 +37,6 @@ constexpr std::int64_t Neighbourhood = 4096;  // the anchors' reach around a cha
 // in the processor's cache when it is checksummed and written out again: a
 // megabyte made every copy of a large change three times as slow.
 constexpr std::size_t Piece = 64 << 10;
-constexpr std::uint64_t WritebackStep = 8 << 20;
 constexpr std::int64_t Record = static_cast<std::int64_t>(RecordSize);
 const char* const BesideSuffix = ".diario";
 const char* const SetAsideMark = ".apartado-";
@@ -922,18 +921,14 @@ ChangeJournal ChangeJournal::Arm(int dataFd, const std::string& dataName, const 
             sum.Add(tail.data(), tail.size());
             WriteExactly(s.fd.get(), tail.data(), tail.size(), static_cast<std::int64_t>(s.bulkAt + written));
         }
+        WritebackPacer writeback(s.fd.get(), static_cast<std::int64_t>(s.bulkAt));
         for (std::uint64_t at = 0; !fields && at < e.beforeLength;) {
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(Piece, e.beforeLength - at));
             const std::int64_t from = e.offset + static_cast<std::int64_t>(at);
             ReadExactly(dataFd, buffer.data(), n, from);
             sum.Add(buffer.data(), n);
             WriteExactly(s.fd.get(), buffer.data(), n, static_cast<std::int64_t>(s.bulkAt + at));
-            // The disk starts on each few megabytes while the next are read,
-            // so the entry's sync waits for little more than the last of them.
-            if ((at + n) % WritebackStep == 0 || at + n == e.beforeLength)
-                fs.StartWriteback(
-                    s.fd.get(), static_cast<off_t>(s.bulkAt + at + n - std::min<std::uint64_t>(at + n, WritebackStep)),
-                    static_cast<off_t>(std::min<std::uint64_t>(at + n, WritebackStep)));
+            writeback.Written(static_cast<std::int64_t>(s.bulkAt + at + n), at + n == e.beforeLength);
             if (removal && change.copyMovedTo >= 0) {
                 const std::int64_t skip = std::max<std::int64_t>(0, e.offset + Record - from);
                 if (skip < static_cast<std::int64_t>(n))
@@ -1038,19 +1033,13 @@ void RetireOrphanedEntries() {
 }
 
 void CopyBytes(int in, std::int64_t inOffset, int out, std::int64_t outOffset, std::int64_t length) {
-    FileSystem& fs = CurrentFileSystem();
-    // The disk starts writing each few megabytes while the next are copied,
-    // so the sync that follows waits for little more than the last of them.
     ByteBuffer buffer(static_cast<std::size_t>(std::min<std::int64_t>(Piece, std::max<std::int64_t>(length, 1))));
-    std::int64_t writtenBack = 0;
+    WritebackPacer writeback(out, outOffset);
     for (std::int64_t done = 0; done < length;) {
         const auto size = static_cast<std::size_t>(std::min<std::int64_t>(buffer.size(), length - done));
         ReadExactly(in, buffer.data(), size, inOffset + done);
         WriteExactly(out, buffer.data(), size, outOffset + done);
         done += static_cast<std::int64_t>(size);
-        if (done - writtenBack >= static_cast<std::int64_t>(WritebackStep) || done == length) {
-            fs.StartWriteback(out, static_cast<off_t>(outOffset + writtenBack), static_cast<off_t>(done - writtenBack));
-            writtenBack = done;
-        }
+        writeback.Written(outOffset + done, done == length);
     }
 }
